@@ -1,0 +1,30 @@
+#pragma once
+// Event-driven XML reading (expat underneath): element starts with their attribute
+// pairs in document order, element ends, and character data (joined per run of text).
+// Input is UTF-8.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class SaxDelegate {
+public:
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+    virtual ~SaxDelegate() = default;
+    virtual void startElement(const std::string& name, const Attributes& attributes) = 0;
+    virtual void endElement(const std::string& name) { (void)name; }
+    virtual void textHandler(const std::string& text) { (void)text; }
+};
+
+class SaxReader {
+public:
+    // Returns false on malformed input; `error` then holds "line N: <expat message>".
+    // Events up to the error have been delivered.
+    static bool parseString(const std::string& xml, SaxDelegate& delegate, std::string* error = nullptr);
+    // Looks the file up with FileUtils when it is not an existing path. Returns false when
+    // the file is missing or malformed (error says which).
+    static bool parseFile(const std::string& file, SaxDelegate& delegate, std::string* error = nullptr);
+};
+
+} // namespace eng
