@@ -1,0 +1,133 @@
+#include "assets/FileUtils.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+#include <filesystem>
+#include <utility>
+
+#include "base/Log.h"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// $XDG_DATA_HOME/mirelock3, falling back to ~/.local/share/mirelock3. The launcher
+// replaces it with --data-dir; tests always set their own.
+std::string defaultWritablePath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        return std::string(xdg) + "/mirelock3";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::string(home) + "/.local/share/mirelock3";
+    }
+    return "mirelock3-data";
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::string joinRoot(const std::string& root, const std::string& name) {
+    if (root.empty()) return name;
+    if (root.back() == '/') return root + name;
+    return root + "/" + name;
+}
+
+// Names reach us from content (level files, sheets), so a refused one is logged with
+// its bytes made visible rather than silently dropped.
+std::string printable(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '\0') {
+            out += "\\0";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance = [] {
+        FileUtils f;
+        f.setWritablePath(defaultWritablePath());
+        return f;
+    }();
+    return instance;
+}
+
+void FileUtils::setSearchRoots(std::vector<std::string> roots) { m_roots = std::move(roots); }
+
+void FileUtils::addSearchRoot(const std::string& root, bool front) {
+    if (front) {
+        m_roots.insert(m_roots.begin(), root);
+    } else {
+        m_roots.push_back(root);
+    }
+}
+
+bool FileUtils::isSafeRelativeName(const std::string& name) {
+    if (name.empty() || name.front() == '/') return false;
+    if (name.find('\0') != std::string::npos) return false;
+    // Lexical rule only: no component may be "..". Symlinks inside a root are the
+    // content author's business.
+    std::string_view rest(name);
+    while (true) {
+        size_t slash = rest.find('/');
+        std::string_view component = rest.substr(0, slash);
+        if (component == "..") return false;
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (!isSafeRelativeName(name)) {
+        Log::writef("files: refused resource name \"%s\" (must be relative and stay inside the resource roots)",
+                    printable(name).c_str());
+        return {};
+    }
+    for (const auto& root : m_roots) {
+        std::string candidate = joinRoot(root, name);
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& name) const {
+    std::string path;
+    // Callers often resolve first and then read; accept a path that is already inside
+    // one of the roots (by the same lexical rule) as well as a plain resource name.
+    for (const auto& root : m_roots) {
+        std::string prefix = joinRoot(root, "");
+        if (!root.empty() && name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+            isSafeRelativeName(name.substr(prefix.size())) && isRegularFile(name)) {
+            path = name;
+            break;
+        }
+    }
+    if (path.empty()) path = fullPathForFilename(name);
+    if (path.empty()) return std::nullopt;
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::writef("files: %s could not be opened", path.c_str());
+        return std::nullopt;
+    }
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        Log::writef("files: %s could not be read", path.c_str());
+        return std::nullopt;
+    }
+    return content;
+}
+
+} // namespace eng

@@ -1,0 +1,75 @@
+#include "audio/AudioEngine.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "assets/FileUtils.h"
+#include "base/Log.h"
+
+namespace eng {
+
+AudioEngine& AudioEngine::getInstance() {
+    static AudioEngine instance;
+    return instance;
+}
+
+void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) { m_backend = std::move(backend); }
+
+// Full path of a sound, or "" when it is missing. The game asks for the same sounds
+// over and over (every button click), so a missing one is reported only the first time.
+std::string AudioEngine::resolve(const std::string& file) {
+    std::string path = FileUtils::getInstance().fullPathForFilename(file);
+    if (path.empty() && std::find(m_reportedMissing.begin(), m_reportedMissing.end(), file) == m_reportedMissing.end()) {
+        m_reportedMissing.push_back(file);
+        Log::writef("audio: %s not found; skipped", file.c_str());
+    }
+    return path;
+}
+
+// Requests carry the name the game used, not the resolved path, so dumps and tests read
+// the same with any resource folder.
+void AudioEngine::record(const char* kind, const std::string& file) { m_requests.push_back({m_frame, kind, file}); }
+
+void AudioEngine::preloadEffect(const std::string& file) {
+    record("preload-effect", file);
+    std::string path = resolve(file);
+    if (m_backend && !path.empty()) m_backend->preloadEffect(path);
+}
+
+void AudioEngine::preloadBackgroundMusic(const std::string& file) {
+    record("preload-music", file);
+    std::string path = resolve(file);
+    if (m_backend && !path.empty()) m_backend->preloadMusic(path);
+}
+
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    record("effect", file);
+    std::string path = resolve(file);
+    if (m_backend && !path.empty()) return m_backend->playEffect(path, loop, pitch, pan, gain);
+    return 0;
+}
+
+// The playing state follows what the game asked for, even when the file is missing or
+// there is no device: the game's own logic (menus toggling music) must not depend on
+// whether a sound card exists.
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    record("music", file);
+    m_currentMusic = file;
+    m_musicPlaying = true;
+    std::string path = resolve(file);
+    if (m_backend && !path.empty()) m_backend->playMusic(path, loop);
+}
+
+// Recorded with the name of the music being stopped ("" when none was playing).
+void AudioEngine::stopBackgroundMusic() {
+    record("stop-music", m_currentMusic);
+    m_currentMusic.clear();
+    m_musicPlaying = false;
+    if (m_backend) m_backend->stopMusic();
+}
+
+void AudioEngine::stopAllEffects() {
+    if (m_backend) m_backend->stopAllEffects();
+}
+
+} // namespace eng
