@@ -1,0 +1,83 @@
+#pragma once
+// Textures and sprite-sheet frames.
+//
+// A Texture knows its file and pixel size without a window (read from the PNG header),
+// so layout and hit tests are the same headless and on screen. A backend may hang its own
+// data on it (the decoded GPU texture). One pixel of an image is one design point.
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+
+namespace eng {
+
+class Texture : public Ref {
+public:
+    Texture(std::string name, std::string fullPath, int width, int height)
+        : m_name(std::move(name)), m_fullPath(std::move(fullPath)), m_width(width), m_height(height) {}
+    const std::string& name() const { return m_name; }
+    const std::string& fullPath() const { return m_fullPath; }
+    int pixelsWide() const { return m_width; }
+    int pixelsHigh() const { return m_height; }
+    Size getContentSize() const { return Size(float(m_width), float(m_height)); }
+
+    // Backend-owned data (e.g. the uploaded texture); released with the texture.
+    std::shared_ptr<void> backendData;
+
+private:
+    std::string m_name, m_fullPath;
+    int m_width, m_height;
+};
+
+// Loads each image once (cached by full path). Image names are resource names.
+class TextureCache {
+public:
+    // Null (and one log line per name) when the image cannot be found or read.
+    RefPtr<Texture> addImage(const std::string& name);
+    RefPtr<Texture> getTextureForKey(const std::string& name) const;
+    void removeAllTextures();
+    size_t size() const { return m_byPath.size(); }
+
+    // Reads width and height from a PNG file header; false when it is not a readable PNG.
+    static bool readPngSize(const std::string& path, int& width, int& height);
+
+private:
+    std::unordered_map<std::string, RefPtr<Texture>> m_byPath;
+    std::unordered_map<std::string, bool> m_reportedMissing;
+};
+
+// A named rectangle of a sheet texture. `rect` is in texture pixels with the frame's
+// unrotated width and height; when `rotated`, the pixels are stored turned a quarter turn
+// clockwise in the texture (they occupy rect.size.height × rect.size.width there).
+class SpriteFrame : public Ref {
+public:
+    static RefPtr<SpriteFrame> create(RefPtr<Texture> tex, const Rect& rect, bool rotated = false,
+                                      const Vec2& offset = Vec2::ZERO, const Size& originalSize = Size::ZERO);
+    RefPtr<Texture> texture;
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;       // centre offset of the trimmed rect inside the original, points
+    Size originalSize; // untrimmed size
+    std::string name;
+};
+
+// Frames of loaded ".plist" sheets by frame name.
+class SpriteFrameCache {
+public:
+    // Loads every frame of the sheet; false (and a log line) when it cannot be read.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    RefPtr<SpriteFrame> getSpriteFrameByName(const std::string& name) const;
+    void addSpriteFrame(RefPtr<SpriteFrame> frame, const std::string& name);
+    bool isSheetLoaded(const std::string& plist) const { return m_loadedSheets.count(plist) > 0; }
+    void removeAll();
+    const std::map<std::string, RefPtr<SpriteFrame>>& frames() const { return m_frames; }
+
+private:
+    std::map<std::string, RefPtr<SpriteFrame>> m_frames;
+    std::map<std::string, bool> m_loadedSheets;
+};
+
+} // namespace eng

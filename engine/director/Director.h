@@ -1,0 +1,135 @@
+#pragma once
+// The director: owns the running scene and the per-frame machinery.
+//
+// Every frame (mainLoop), in this order: apply a pending scene change, deliver queued
+// input events, run all actions, run scheduled call-backs in the order they were
+// scheduled, advance a fade transition, then the caller draws (drawScene).
+// Pause stops actions and call-backs; drawing and input go on. Stopping the animation
+// (the app in the background) makes mainLoop do nothing until it is started again.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "actions/ActionManager.h"
+#include "assets/Texture.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "director/Scheduler.h"
+#include "input/EventDispatcher.h"
+
+namespace eng {
+
+class Scene;
+class Renderer;
+class Node;
+
+// The drawing surface as the game sees it: a name (the window title), the design
+// resolution (1024 x 768 for this game) and the frame size of the window, if any.
+class GLView : public Ref {
+public:
+    enum class ResolutionPolicy { EXACT_FIT, SHOW_ALL, NO_BORDER };
+    static RefPtr<GLView> create(const std::string& name) { return makeRef<GLView>(name); }
+    explicit GLView(std::string name) : m_name(std::move(name)) {}
+    const std::string& getViewName() const { return m_name; }
+    void setDesignResolutionSize(float w, float h, ResolutionPolicy p) {
+        m_design = Size(w, h);
+        m_policy = p;
+    }
+    Size getDesignResolutionSize() const { return m_design; }
+    ResolutionPolicy getResolutionPolicy() const { return m_policy; }
+    void setFrameSize(float w, float h) { m_frame = Size(w, h); }
+    Size getFrameSize() const { return m_frame; }
+
+private:
+    std::string m_name;
+    Size m_design{1024, 768};
+    Size m_frame{1024, 768};
+    ResolutionPolicy m_policy = ResolutionPolicy::EXACT_FIT;
+};
+
+struct InputEvent {
+    enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp } type;
+    int id = 0;
+    Vec2 point;
+    KeyCode key = KeyCode::KEY_NONE;
+};
+
+// Fades the old scene to black in half the time, the new one out of black in the other.
+class TransitionFade;
+
+class Director {
+public:
+    static Director* getInstance();
+    static bool hasInstance();
+    // Drops every scene, listener, action, schedule and cache (tests; end of the run).
+    static void purge();
+
+    // --- surface ---
+    GLView* getOpenGLView() const { return m_glView.get(); }
+    void setOpenGLView(GLView* view) { m_glView = view; }
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
+    void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
+    double getAnimationInterval() const { return m_animationInterval; }
+
+    // --- scenes ---
+    void runWithScene(Scene* scene);
+    // Applied at the start of the next frame; the old scene is cleaned up then. A
+    // TransitionFade runs its fade first.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return m_runningScene.get(); }
+    // The scene that will be running once pending changes and transitions are done.
+    Scene* getTargetScene() const;
+    bool isInTransition() const;
+
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+    void stopAnimation() { m_animating = false; }
+    void startAnimation() { m_animating = true; }
+    bool isAnimating() const { return m_animating; }
+    // Asks the launcher to quit after this frame.
+    void end() { m_quitRequested = true; }
+    bool isQuitRequested() const { return m_quitRequested; }
+
+    // --- the frame ---
+    void queueInput(const InputEvent& e) { m_input.push_back(e); }
+    void mainLoop(float dt);
+    void drawScene(Renderer& renderer);
+    long getTotalFrames() const { return m_totalFrames; }
+    // A node drawn over every scene (debug overlay, dialogs); not part of any scene.
+    void setNotificationNode(Node* node);
+    Node* getNotificationNode() const { return m_notification.get(); }
+
+    ActionManager& getActionManager() { return m_actions; }
+    Scheduler& getScheduler() { return m_scheduler; }
+    EventDispatcher& getEventDispatcher() { return m_events; }
+    TextureCache& getTextureCache() { return m_textures; }
+    SpriteFrameCache& getSpriteFrameCache() { return m_frames; }
+
+private:
+    Director() = default;
+    void applyPendingScene();
+    void deliverInput();
+    void setRunning(RefPtr<Scene> scene);
+
+    RefPtr<GLView> m_glView;
+    RefPtr<Scene> m_runningScene;
+    RefPtr<Scene> m_nextScene;
+    RefPtr<Node> m_notification;
+    std::deque<InputEvent> m_input;
+    ActionManager m_actions;
+    Scheduler m_scheduler;
+    EventDispatcher m_events;
+    TextureCache m_textures;
+    SpriteFrameCache m_frames;
+    double m_animationInterval = 1.0 / 60.0;
+    long m_totalFrames = 0;
+    bool m_paused = false;
+    bool m_animating = true;
+    bool m_quitRequested = false;
+};
+
+} // namespace eng

@@ -1,0 +1,205 @@
+#include "input/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "director/Director.h"
+#include "scene/Layer.h"
+
+namespace eng {
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    assert(listener && node);
+    if (!listener || !node) return;
+    listener->m_node = node;
+    listener->m_fixedPriority = false;
+    listener->m_removed = false;
+    listener->m_order = m_nextOrder++;
+    m_listeners.emplace_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+    assert(listener);
+    if (!listener) return;
+    listener->m_node = nullptr;
+    listener->m_fixedPriority = true;
+    listener->m_fixed = priority;
+    listener->m_removed = false;
+    listener->m_order = m_nextOrder++;
+    m_listeners.emplace_back(listener);
+}
+
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& name,
+                                                             std::function<void(EventCustom*)> cb) {
+    auto l = EventListenerCustom::create(name, std::move(cb));
+    addEventListenerWithFixedPriority(l.get(), 1);
+    return l.get();
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener) return;
+    listener->m_removed = true;
+    purgeRemoved();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node) {
+    bool any = false;
+    for (auto& l : m_listeners)
+        if (l->m_node == node) {
+            l->m_removed = true;
+            l->m_node = nullptr; // the node may be going away
+            any = true;
+        }
+    if (any) purgeRemoved();
+}
+
+void EventDispatcher::removeCustomEventListeners(const std::string& name) {
+    for (auto& l : m_listeners)
+        if (l->type() == EventListener::Type::Custom && static_cast<EventListenerCustom*>(l.get())->m_eventName == name)
+            l->m_removed = true;
+    purgeRemoved();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (auto& l : m_listeners) {
+        l->m_removed = true;
+        l->m_node = nullptr;
+    }
+    purgeRemoved();
+    m_claims.clear();
+}
+
+void EventDispatcher::purgeRemoved() {
+    // Dispatch loops hold their own references, so erasing here is safe at any time.
+    m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(),
+                                     [](const RefPtr<EventListener>& l) { return l->m_removed; }),
+                      m_listeners.end());
+}
+
+bool EventDispatcher::isActive(const EventListener& l) const {
+    if (l.m_removed || !l.m_enabled) return false;
+    if (l.m_fixedPriority) return true;
+    if (!l.m_node || !l.m_node->isRunning()) return false;
+    // Only nodes of the running scene.
+    Scene* running = Director::getInstance()->getRunningScene();
+    return running && running->isAncestorOf(l.m_node);
+}
+
+std::vector<RefPtr<EventListenerTouchOneByOne>> EventDispatcher::touchListenersByPriority() const {
+    // Draw order of every node of the running scene: later drawn = on top = asked first.
+    std::unordered_map<const Node*, size_t> drawIndex;
+    if (Scene* running = Director::getInstance()->getRunningScene()) {
+        size_t next = 0;
+        std::function<void(const Node*)> walk = [&](const Node* n) {
+            auto kids = n->childrenInDrawOrder();
+            size_t i = 0;
+            for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i]);
+            drawIndex[n] = next++;
+            for (; i < kids.size(); ++i) walk(kids[i]);
+        };
+        walk(running);
+    }
+    std::vector<RefPtr<EventListenerTouchOneByOne>> out;
+    for (const auto& l : m_listeners)
+        if (l->type() == EventListener::Type::TouchOneByOne && isActive(*l))
+            out.emplace_back(static_cast<EventListenerTouchOneByOne*>(l.get()));
+    auto key = [&](const EventListener* l) -> std::pair<int, long> {
+        // Negative fixed priorities before the scene graph, others after it.
+        if (l->m_fixedPriority) return {l->m_fixed < 0 ? 0 : 2, l->m_fixed};
+        auto it = drawIndex.find(l->m_node);
+        return {1, it == drawIndex.end() ? 0 : -long(it->second)};
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a.get()) < key(b.get()); });
+    return out;
+}
+
+void EventDispatcher::touchBegan(int id, Vec2 p) {
+    if (!m_enabled) return;
+    auto touch = makeRef<Touch>(id, p);
+    Claim claim;
+    claim.touch = touch;
+    for (auto& l : touchListenersByPriority()) {
+        if (l->m_removed || !l->onTouchBegan) continue;
+        Event ev;
+        ev.setCurrentTarget(l->m_node);
+        if (l->onTouchBegan(touch.get(), &ev)) {
+            claim.claimants.push_back(l);
+            if (l->isSwallowTouches()) break;
+        }
+    }
+    if (!claim.claimants.empty()) m_claims[id] = std::move(claim);
+}
+
+void EventDispatcher::touchMoved(int id, Vec2 p) {
+    auto it = m_claims.find(id);
+    if (it == m_claims.end()) return;
+    Claim claim = it->second; // copy: handlers may end the touch or remove listeners
+    claim.touch->moveTo(p);
+    for (auto& l : claim.claimants) {
+        if (l->m_removed || !l->onTouchMoved) continue;
+        Event ev;
+        ev.setCurrentTarget(l->m_node);
+        l->onTouchMoved(claim.touch.get(), &ev);
+    }
+}
+
+void EventDispatcher::endTouch(int id, Vec2 p, bool cancelled) {
+    auto it = m_claims.find(id);
+    if (it == m_claims.end()) return;
+    Claim claim = std::move(it->second);
+    m_claims.erase(it);
+    claim.touch->moveTo(p);
+    for (auto& l : claim.claimants) {
+        auto& handler = cancelled ? l->onTouchCancelled : l->onTouchEnded;
+        if (l->m_removed || !handler) continue;
+        Event ev;
+        ev.setCurrentTarget(l->m_node);
+        handler(claim.touch.get(), &ev);
+    }
+}
+
+void EventDispatcher::touchEnded(int id, Vec2 p) { endTouch(id, p, false); }
+void EventDispatcher::touchCancelled(int id, Vec2 p) { endTouch(id, p, true); }
+
+void EventDispatcher::keyPressed(KeyCode key) {
+    if (!m_enabled) return;
+    std::vector<RefPtr<EventListener>> snapshot = m_listeners; // registration order
+    for (auto& l : snapshot) {
+        if (l->type() != EventListener::Type::Keyboard || !isActive(*l)) continue;
+        auto* k = static_cast<EventListenerKeyboard*>(l.get());
+        if (!k->onKeyPressed) continue;
+        Event ev;
+        ev.setCurrentTarget(l->m_node);
+        k->onKeyPressed(key, &ev);
+        if (ev.isStopped()) break;
+    }
+}
+
+void EventDispatcher::keyReleased(KeyCode key) {
+    if (!m_enabled) return;
+    std::vector<RefPtr<EventListener>> snapshot = m_listeners;
+    for (auto& l : snapshot) {
+        if (l->type() != EventListener::Type::Keyboard || !isActive(*l)) continue;
+        auto* k = static_cast<EventListenerKeyboard*>(l.get());
+        if (!k->onKeyReleased) continue;
+        Event ev;
+        ev.setCurrentTarget(l->m_node);
+        k->onKeyReleased(key, &ev);
+        if (ev.isStopped()) break;
+    }
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
+    std::vector<RefPtr<EventListener>> snapshot = m_listeners;
+    EventCustom ev(name);
+    ev.setUserData(userData);
+    for (auto& l : snapshot) {
+        if (l->type() != EventListener::Type::Custom || !isActive(*l)) continue;
+        auto* c = static_cast<EventListenerCustom*>(l.get());
+        if (c->m_eventName != name || !c->m_callback) continue;
+        ev.setCurrentTarget(l->m_node);
+        c->m_callback(&ev);
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,185 @@
+#pragma once
+// The node tree.
+//
+// A node maps a local point p to its parent as position + R·S·(p − anchor·size)
+// (R turns clockwise by `rotation` degrees, S scales). Layers, scenes and menus set
+// ignoreAnchorPointForPosition: their bottom-left corner sits at `position` and they scale
+// and turn about their anchor (the middle). A node's view offset shifts its content (its
+// own drawing and its children) by minus the offset, in the node's own units.
+//
+// Ownership: a parent holds a RefPtr to each child; `parent()` is a back pointer.
+// Children are kept sorted by (local z, order of adding). Removing a child with clean-up
+// stops its actions and schedules. Removing nodes from inside callbacks is safe: the
+// tree is never iterated by reference while callbacks run.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+
+namespace eng {
+
+class Action;
+class Renderer;
+
+class Node : public Ref {
+public:
+    static RefPtr<Node> create();
+    Node();
+    ~Node() override;
+
+    // --- tree ---
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    void removeAllChildrenWithCleanup(bool cleanup);
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+    void reorderChild(Node* child, int localZOrder);
+    Node* getChildByTag(int tag) const;
+    const std::vector<RefPtr<Node>>& getChildren() const { return m_children; }
+    size_t getChildrenCount() const { return m_children.size(); }
+    Node* getParent() const { return m_parent; }
+    bool isAncestorOf(const Node* other) const;
+
+    // --- geometry ---
+    virtual void setPosition(const Vec2& p) { m_position = p; }
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const { return m_position; }
+    float getPositionX() const { return m_position.x; }
+    float getPositionY() const { return m_position.y; }
+    void setPositionX(float x) { setPosition(Vec2(x, m_position.y)); }
+    void setPositionY(float y) { setPosition(Vec2(m_position.x, y)); }
+    virtual void setAnchorPoint(const Vec2& a) { m_anchor = a; }
+    const Vec2& getAnchorPoint() const { return m_anchor; }
+    virtual void setContentSize(const Size& s) { m_contentSize = s; }
+    const Size& getContentSize() const { return m_contentSize; }
+    void setScale(float s) { m_scaleX = m_scaleY = s; }
+    void setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
+    void setScaleX(float s) { m_scaleX = s; }
+    void setScaleY(float s) { m_scaleY = s; }
+    float getScale() const { return m_scaleX; }
+    float getScaleX() const { return m_scaleX; }
+    float getScaleY() const { return m_scaleY; }
+    // Degrees, positive turns clockwise on screen.
+    void setRotation(float degrees) { m_rotation = degrees; }
+    float getRotation() const { return m_rotation; }
+    void ignoreAnchorPointForPosition(bool ignore) { m_ignoreAnchorForPosition = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorForPosition; }
+    // View offset ("camera eye"), in this node's own units.
+    void setViewOffset(const Vec2& eye) { m_viewOffset = eye; }
+    const Vec2& getViewOffset() const { return m_viewOffset; }
+
+    AffineTransform nodeToParentTransform() const;
+    // Transform applied to this node's content (own drawing and children).
+    AffineTransform contentToParentTransform() const;
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform contentToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // Bounding box in the parent's coordinates.
+    Rect getBoundingBox() const;
+    // Bounding box on the design surface.
+    Rect getWorldBoundingBox() const;
+
+    // --- appearance ---
+    virtual void setVisible(bool v) { m_visible = v; }
+    bool isVisible() const { return m_visible; }
+    // Visible itself and every ancestor visible.
+    bool isEffectivelyVisible() const;
+    virtual void setOpacity(uint8_t o) { m_opacity = o; }
+    uint8_t getOpacity() const { return m_opacity; }
+    virtual void setColor(const Color3B& c) { m_color = c; }
+    const Color3B& getColor() const { return m_color; }
+    void setTag(int tag) { m_tag = tag; }
+    int getTag() const { return m_tag; }
+    void setName(const std::string& n) { m_name = n; }
+    const std::string& getName() const { return m_name; }
+    int getLocalZOrder() const { return m_localZ; }
+    void setLocalZOrder(int z);
+    unsigned getOrderOfArrival() const { return m_orderOfArrival; }
+
+    // --- life cycle ---
+    virtual void onEnter();
+    virtual void onExit();
+    virtual void cleanup();
+    bool isRunning() const { return m_running; }
+
+    // --- actions ---
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t getNumberOfRunningActions() const;
+
+    // --- scheduling (run only while the node is running and the director not paused) ---
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt) { (void)dt; }
+    // Runs `callback` every `interval` seconds (0 = every frame), `repeat` extra times
+    // (-1 forever) after `delay`; keyed per node.
+    void schedule(std::function<void(float)> callback, float interval, int repeat, float delay,
+                  const std::string& key);
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+        schedule(std::move(callback), interval, -1, 0.0f, key);
+    }
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+        schedule(std::move(callback), 0.0f, 0, delay, key);
+    }
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();
+    bool isScheduled(const std::string& key) const;
+    void pause();
+    void resume();
+
+    // --- drawing ---
+    // Draws this node and its subtree in draw order: children with negative z, then the
+    // node itself, then the rest. `parentToWorld` maps the parent's content space.
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity);
+    // Draws the node's own content with `toWorld` (content space → design surface).
+    virtual void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {
+        (void)renderer; (void)toWorld; (void)opacity;
+    }
+    // Whether a child's opacity is multiplied by this node's (menus, menu items).
+    virtual bool cascadesOpacity() const { return false; }
+
+    // Kind name for dumps ("Sprite", "Layer", ...).
+    virtual const char* kindName() const { return "Node"; }
+    // Image or sheet frame shown, and text shown (dumps); empty when none.
+    virtual std::string describeImage() const { return {}; }
+    virtual bool describeText(std::string& out) const { (void)out; return false; }
+
+    // Children in draw order (z < 0 first, then the rest, each by z then arrival).
+    std::vector<Node*> childrenInDrawOrder() const;
+
+protected:
+    void insertChild(Node* child, int z);
+    void detachChild(size_t index, bool cleanup);
+
+    Vec2 m_position;
+    Vec2 m_anchor;
+    Size m_contentSize;
+    float m_scaleX = 1, m_scaleY = 1;
+    float m_rotation = 0;
+    bool m_ignoreAnchorForPosition = false;
+    Vec2 m_viewOffset;
+    bool m_visible = true;
+    uint8_t m_opacity = 255;
+    Color3B m_color;
+    int m_tag = -1;
+    std::string m_name;
+    int m_localZ = 0;
+    unsigned m_orderOfArrival = 0;
+    std::vector<RefPtr<Node>> m_children;
+    Node* m_parent = nullptr;
+    bool m_running = false;
+    bool m_updateScheduled = false;
+};
+
+} // namespace eng

@@ -1,0 +1,168 @@
+#include "scene/Sprite.h"
+
+#include <vector>
+
+#include "base/Log.h"
+#include "director/Director.h"
+#include "render/Renderer.h"
+
+namespace eng {
+
+static TextureCache& textures() { return Director::getInstance()->getTextureCache(); }
+
+RefPtr<Sprite> Sprite::create() { return makeRef<Sprite>(); }
+
+RefPtr<Sprite> Sprite::create(const std::string& file) {
+    auto tex = textures().addImage(file);
+    if (!tex) return nullptr;
+    auto s = createWithTexture(tex.get());
+    s->m_imageName = file;
+    return s;
+}
+
+RefPtr<Sprite> Sprite::create(const std::string& file, const Rect& rect) {
+    auto tex = textures().addImage(file);
+    if (!tex) return nullptr;
+    auto s = createWithTexture(tex.get(), rect);
+    s->m_imageName = file;
+    return s;
+}
+
+RefPtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& frameName) {
+    auto frame = Director::getInstance()->getSpriteFrameCache().getSpriteFrameByName(frameName);
+    if (!frame) {
+        Log::write("image: sheet frame " + frameName + ": not loaded");
+        return nullptr;
+    }
+    return createWithSpriteFrame(frame.get());
+}
+
+RefPtr<Sprite> Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return nullptr;
+    auto s = makeRef<Sprite>();
+    s->setSpriteFrame(frame);
+    return s;
+}
+
+RefPtr<Sprite> Sprite::createWithTexture(Texture* texture) {
+    if (!texture) return nullptr;
+    return createWithTexture(texture, Rect(0, 0, float(texture->pixelsWide()), float(texture->pixelsHigh())));
+}
+
+RefPtr<Sprite> Sprite::createWithTexture(Texture* texture, const Rect& rect) {
+    if (!texture) return nullptr;
+    auto s = makeRef<Sprite>();
+    s->setTexture(texture);
+    s->m_imageName = texture->name();
+    s->setTextureRect(rect);
+    return s;
+}
+
+Sprite::Sprite() { m_anchor = Vec2(0.5f, 0.5f); }
+
+void Sprite::setTexture(Texture* texture) { m_texture = texture; }
+
+void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    m_rect = rect;
+    m_rectRotated = rotated;
+    setContentSize(untrimmedSize);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    m_texture = frame->texture;
+    m_frameOffset = frame->offset;
+    m_imageName = frame->name;
+    setTextureRect(frame->rect, frame->rotated, frame->originalSize);
+}
+
+void Sprite::setSpriteFrame(const std::string& frameName) {
+    auto frame = Director::getInstance()->getSpriteFrameCache().getSpriteFrameByName(frameName);
+    if (frame)
+        setSpriteFrame(frame.get());
+    else
+        Log::write("image: sheet frame " + frameName + ": not loaded");
+}
+
+void Sprite::quad(Vec2 corners[4], Vec2 uvs[4]) const {
+    const float w = m_rect.size.width, h = m_rect.size.height;
+    // Trimmed rect centred in the untrimmed size, moved by the frame offset.
+    const float x0 = m_frameOffset.x + (m_contentSize.width - w) * 0.5f;
+    const float y0 = m_frameOffset.y + (m_contentSize.height - h) * 0.5f;
+    corners[0] = Vec2(x0, y0);
+    corners[1] = Vec2(x0 + w, y0);
+    corners[2] = Vec2(x0, y0 + h);
+    corners[3] = Vec2(x0 + w, y0 + h);
+    if (!m_texture) return;
+    const float tw = float(m_texture->pixelsWide()), th = float(m_texture->pixelsHigh());
+    // uv (0,0) is the texture's top-left.
+    float l, r, t, b;
+    if (!m_rectRotated) {
+        l = m_rect.origin.x / tw;
+        r = (m_rect.origin.x + w) / tw;
+        t = m_rect.origin.y / th;
+        b = (m_rect.origin.y + h) / th;
+        Vec2 bl(l, b), br(r, b), tl(l, t), tr(r, t);
+        if (m_flipX) { std::swap(bl, br); std::swap(tl, tr); }
+        if (m_flipY) { std::swap(bl, tl); std::swap(br, tr); }
+        uvs[0] = bl; uvs[1] = br; uvs[2] = tl; uvs[3] = tr;
+    } else {
+        // Stored a quarter turn clockwise: the frame's top edge runs down the right side
+        // of its h × w block in the texture.
+        l = m_rect.origin.x / tw;
+        r = (m_rect.origin.x + h) / tw;
+        t = m_rect.origin.y / th;
+        b = (m_rect.origin.y + w) / th;
+        Vec2 bl(l, t), br(l, b), tl(r, t), tr(r, b);
+        if (m_flipX) { std::swap(bl, br); std::swap(tl, tr); }
+        if (m_flipY) { std::swap(bl, tl); std::swap(br, tr); }
+        uvs[0] = bl; uvs[1] = br; uvs[2] = tl; uvs[3] = tr;
+    }
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {
+    if (!m_texture) return;
+    // Inside a batch the batch draws us.
+    if (dynamic_cast<SpriteBatchNode*>(m_parent)) return;
+    Vec2 corners[4], uvs[4];
+    quad(corners, uvs);
+    for (auto& c : corners) c = toWorld.apply(c);
+    renderer.drawQuad(*m_texture, corners, uvs, Color4B(m_color, opacity), m_blend);
+}
+
+// ---------------------------------------------------------------- batch
+
+RefPtr<SpriteBatchNode> SpriteBatchNode::create(const std::string& file, int capacity) {
+    auto tex = textures().addImage(file);
+    if (!tex) return nullptr;
+    return createWithTexture(tex.get(), capacity);
+}
+
+RefPtr<SpriteBatchNode> SpriteBatchNode::createWithTexture(Texture* texture, int) {
+    if (!texture) return nullptr;
+    auto b = makeRef<SpriteBatchNode>();
+    b->m_texture = texture;
+    return b;
+}
+
+void SpriteBatchNode::drawBatch(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {
+    (void)opacity;
+    if (!m_texture || !isVisible()) return;
+    std::vector<Vertex> verts;
+    verts.reserve(m_children.size() * 6);
+    static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
+    for (const auto& c : m_children) {
+        auto* s = dynamic_cast<Sprite*>(c.get());
+        if (!s || !s->isVisible()) continue;
+        Vec2 corners[4], uvs[4];
+        s->quad(corners, uvs);
+        const AffineTransform t = toWorld * s->contentToParentTransform();
+        const Color4B col(s->getColor(), s->getOpacity());
+        for (int i = 0; i < 6; ++i) verts.push_back(Vertex{t.apply(corners[kOrder[i]]), uvs[kOrder[i]], col});
+    }
+    if (!verts.empty()) renderer.drawTriangles(*m_texture, verts.data(), verts.size(), BlendMode::Normal);
+}
+
+} // namespace eng

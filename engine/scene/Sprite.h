@@ -1,0 +1,80 @@
+#pragma once
+// Sprites: an image file, a named sheet frame, or a texture plus a rectangle. The
+// content size is the frame's untrimmed size in points; the anchor defaults to the middle.
+// A texture rectangle larger than the texture repeats the texture.
+#include <string>
+
+#include "assets/Texture.h"
+#include "scene/Node.h"
+
+namespace eng {
+
+class Sprite : public Node {
+public:
+    // Each returns null (after one log line) when the image or frame does not exist.
+    static RefPtr<Sprite> create(const std::string& file);
+    static RefPtr<Sprite> create(const std::string& file, const Rect& rect);
+    static RefPtr<Sprite> createWithSpriteFrameName(const std::string& frameName);
+    static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
+    static RefPtr<Sprite> createWithTexture(Texture* texture);
+    static RefPtr<Sprite> createWithTexture(Texture* texture, const Rect& rect);
+    // An empty sprite (no texture; draws nothing until given a frame).
+    static RefPtr<Sprite> create();
+
+    Sprite();
+
+    void setTexture(Texture* texture);
+    Texture* getTexture() const { return m_texture.get(); }
+    void setTextureRect(const Rect& rect);
+    void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    const Rect& getTextureRect() const { return m_rect; }
+    bool isTextureRectRotated() const { return m_rectRotated; }
+    void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(const std::string& frameName);
+    void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
+    // The file or sheet frame name shown.
+    const std::string& imageName() const { return m_imageName; }
+
+    void setFlippedX(bool f) { m_flipX = f; }
+    void setFlippedY(bool f) { m_flipY = f; }
+    bool isFlippedX() const { return m_flipX; }
+    bool isFlippedY() const { return m_flipY; }
+    void setBlendMode(BlendMode m) { m_blend = m; }
+    BlendMode getBlendMode() const { return m_blend; }
+
+    // The quad's four corners in local coordinates (bl, br, tl, tr) and their uvs.
+    void quad(Vec2 corners[4], Vec2 uvs[4]) const;
+
+    void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) override;
+    const char* kindName() const override { return "Sprite"; }
+    std::string describeImage() const override { return m_imageName; }
+
+protected:
+    RefPtr<Texture> m_texture;
+    Rect m_rect;
+    bool m_rectRotated = false;
+    Vec2 m_frameOffset;
+    std::string m_imageName;
+    bool m_flipX = false, m_flipY = false;
+    BlendMode m_blend = BlendMode::Normal;
+};
+
+// A node whose sprite children share its texture and are drawn in one geometry call.
+class SpriteBatchNode : public Node {
+public:
+    static RefPtr<SpriteBatchNode> create(const std::string& file, int capacity = 29);
+    static RefPtr<SpriteBatchNode> createWithTexture(Texture* texture, int capacity = 29);
+    SpriteBatchNode() = default;
+    Texture* getTexture() const { return m_texture.get(); }
+    // Draws every visible sprite child in one drawTriangles call (children's own children
+    // are drawn normally after).
+    void drawBatch(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity);
+    void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) override {
+        drawBatch(renderer, toWorld, opacity);
+    }
+    const char* kindName() const override { return "SpriteBatchNode"; }
+
+    RefPtr<Texture> m_texture;
+};
+
+} // namespace eng
