@@ -142,6 +142,7 @@ void Director::mainLoop(float dt) {
 
 void Director::drawScene(Renderer& renderer) {
     if (m_runningScene) m_runningScene->visit(renderer, AffineTransform::IDENTITY, 255);
+    if (m_debugDraw && m_debugDrawer) m_debugDrawer(renderer);
     if (m_notification) m_notification->visit(renderer, AffineTransform::IDENTITY, 255);
 }
 

@@ -103,6 +103,12 @@ public:
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return m_notification.get(); }
 
+    // Physics debug overlay: the game registers a drawer (it knows its world); the
+    // launcher toggles it (F3, --debug-draw). Drawn after the scene when enabled.
+    void setDebugDrawer(std::function<void(Renderer&)> drawer) { m_debugDrawer = std::move(drawer); }
+    void setDebugDrawEnabled(bool on) { m_debugDraw = on; }
+    bool isDebugDrawEnabled() const { return m_debugDraw; }
+
     ActionManager& getActionManager() { return m_actions; }
     Scheduler& getScheduler() { return m_scheduler; }
     EventDispatcher& getEventDispatcher() { return m_events; }
@@ -130,6 +136,8 @@ private:
     bool m_paused = false;
     bool m_animating = true;
     bool m_quitRequested = false;
+    bool m_debugDraw = false;
+    std::function<void(Renderer&)> m_debugDrawer;
 };
 
 } // namespace eng

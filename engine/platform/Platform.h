@@ -1,0 +1,85 @@
+#pragma once
+// A platform backend: the window (or none), turning device events into the director's
+// input queue, frame pacing, drawing through a Renderer, screenshots and the audio device.
+// The launcher picks one (SDL2 windowed, SDL2 off-screen, or the null platform); the
+// game never sees which.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "audio/AudioEngine.h"
+#include "render/Renderer.h"
+
+namespace eng {
+
+class Director;
+
+struct PlatformConfig {
+    std::string title = "Mirelock3";
+    int windowWidth = 1024, windowHeight = 768; // window size in pixels (design surface is stretched to it)
+    bool fullscreen = false;
+    bool headless = false;     // no window; draw off-screen (if at all)
+    bool softwareRender = false; // force the software renderer
+    bool mute = false;         // no audio device
+};
+
+// What the platform reports besides input: the window closing, the app going to the
+// background (minimised) and coming back.
+struct PlatformCallbacks {
+    std::function<void()> onQuit;
+    std::function<void()> onEnterBackground;
+    std::function<void()> onEnterForeground;
+    std::function<void()> onToggleDebugDraw; // F3
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // False (with the reason in `error`) when the backend cannot start.
+    virtual bool init(const PlatformConfig& config, std::string* error) = 0;
+    void setCallbacks(PlatformCallbacks cb) { m_callbacks = std::move(cb); }
+    // Turns pending device events into director input (touches in design points, the back
+    // key) and callbacks. Called once per frame before the director's frame.
+    virtual void pollEvents(Director& director) = 0;
+    // Whether this platform draws (windowed or off-screen). The null platform does not.
+    virtual bool canRender() const = 0;
+    virtual Renderer* renderer() = 0;
+    virtual void beginFrame() = 0;
+    virtual void endFrame() = 0; // present (windowed) or finish the off-screen frame
+    // Saves the last drawn frame as a 1024 x 768 (or window-sized) PNG.
+    virtual bool saveScreenshot(const std::string& path, std::string* error) = 0;
+    // Blocks until the next frame is due (windowed pacing at `interval` seconds) and
+    // returns the measured dt, clamped; headless returns `interval` at once.
+    virtual float waitForNextFrame(double interval) = 0;
+    // The audio device for AudioEngine, or null when there is none (requests are then
+    // only recorded).
+    virtual std::unique_ptr<AudioBackend> createAudioBackend() = 0;
+
+protected:
+    PlatformCallbacks m_callbacks;
+};
+
+// No window, no audio device, fixed 1/60 s frames, nothing drawn.
+class NullPlatform : public Platform {
+public:
+    bool init(const PlatformConfig&, std::string*) override { return true; }
+    void pollEvents(Director&) override {}
+    bool canRender() const override { return false; }
+    Renderer* renderer() override { return &m_renderer; }
+    void beginFrame() override {}
+    void endFrame() override {}
+    bool saveScreenshot(const std::string&, std::string* error) override {
+        if (error) *error = "this build has no renderer for screenshots";
+        return false;
+    }
+    float waitForNextFrame(double interval) override { return float(interval); }
+    std::unique_ptr<AudioBackend> createAudioBackend() override { return nullptr; }
+
+private:
+    NullRenderer m_renderer;
+};
+
+// Creates the SDL2 platform when this build has it (null otherwise).
+std::unique_ptr<Platform> createSdlPlatform();
+
+} // namespace eng
