@@ -95,10 +95,19 @@ public:
     bool isQuitRequested() const { return m_quitRequested; }
 
     // --- the frame ---
-    void queueInput(const InputEvent& e) { m_input.push_back(e); }
+    void queueInput(const InputEvent& e) {
+        if (m_inputObserver) m_inputObserver(e);
+        m_input.push_back(e);
+    }
     void mainLoop(float dt);
     void drawScene(Renderer& renderer);
     long getTotalFrames() const { return m_totalFrames; }
+    // The launcher's frame number (counted from 0, also while in the background); what
+    // records of audio and platform calls are stamped with.
+    void setCurrentFrame(long frame) { m_currentFrame = frame; }
+    long getCurrentFrame() const { return m_currentFrame; }
+    // Sees every input event queued (the launcher records a run's input with it).
+    void setInputObserver(std::function<void(const InputEvent&)> observer) { m_inputObserver = std::move(observer); }
     // A node drawn over every scene (debug overlay, dialogs); not part of any scene.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return m_notification.get(); }
@@ -133,6 +142,8 @@ private:
     SpriteFrameCache m_frames;
     double m_animationInterval = 1.0 / 60.0;
     long m_totalFrames = 0;
+    long m_currentFrame = 0;
+    std::function<void(const InputEvent&)> m_inputObserver;
     bool m_paused = false;
     bool m_animating = true;
     bool m_quitRequested = false;

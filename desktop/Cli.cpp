@@ -1,0 +1,148 @@
+#include "Cli.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace desktop {
+namespace {
+
+bool parseLong(const char* s, long& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+std::string usageText() {
+    return "usage: mirelock3 [options]\n"
+           "\n"
+           "Plays Mirelock3 in a window; the options below also drive headless runs.\n"
+           "\n"
+           "  --headless            no window, no sound device, fixed 1/60 s frames as fast as possible\n"
+           "  --frames N            quit after N frames\n"
+           "  --data-dir DIR        where the settings store lives\n"
+           "                        (default $XDG_DATA_HOME/mirelock3, else ~/.local/share/mirelock3)\n"
+           "  --resources DIR       a resource folder searched before the default one (repeatable, first wins)\n"
+           "  --seed N              seed for the game's random draws (same seed and input: same run)\n"
+           "  --input FILE          scripted input (one event per line: FRAME down|move|up ID X Y,\n"
+           "                        FRAME back, FRAME background, FRAME foreground; # comments)\n"
+           "  --record FILE         write this run's input in the same format\n"
+           "  --dump FILE           at the end, write a JSON snapshot of the run\n"
+           "  --dump-every N        with --dump: write a snapshot every N frames, as JSON lines\n"
+           "  --screenshot FILE     at the end, save the frame as drawn to a PNG (works headless)\n"
+           "  --screenshot-every N DIR  save every Nth frame as DIR/frame-NNNNNN.png\n"
+           "  --set KEY=VALUE       write a setting before launch: true/false bool, 57 int, 1234.9 float\n"
+           "  --level N             skip the menus and open city level N\n"
+           "  --jungle              skip the menus and open the endless jungle run\n"
+           "  --window WxH          window size in pixels (default 1024x768)\n"
+           "  --fullscreen          start full screen (F11 toggles)\n"
+           "  --mute                no sound device\n"
+           "  --software            use the software renderer\n"
+           "  --debug-draw          show the physics shapes (F3 toggles)\n"
+           "  --help                this text\n"
+           "  --version             the version\n";
+}
+
+ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
+    auto need = [&](int& i, const char* opt) -> const char* {
+        if (i + 1 >= argc) {
+            error = std::string(opt) + " needs a value";
+            return nullptr;
+        }
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = nullptr;
+        long n = 0;
+        if (a == "--help" || a == "-h") return ParseResult::Help;
+        if (a == "--version") return ParseResult::Version;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--frames") {
+            if (!(v = need(i, "--frames"))) return ParseResult::Error;
+            if (!parseLong(v, n) || n < 0) { error = "--frames needs a whole number >= 0, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            out.frames = n;
+        } else if (a == "--data-dir") {
+            if (!(v = need(i, "--data-dir"))) return ParseResult::Error;
+            out.dataDir = v;
+        } else if (a == "--resources") {
+            if (!(v = need(i, "--resources"))) return ParseResult::Error;
+            out.resources.emplace_back(v);
+        } else if (a == "--seed") {
+            if (!(v = need(i, "--seed"))) return ParseResult::Error;
+            if (!parseLong(v, n) || n < 0 || n > 0xffffffffL) { error = "--seed needs a whole number >= 0, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            out.seed = unsigned(n);
+        } else if (a == "--input") {
+            if (!(v = need(i, "--input"))) return ParseResult::Error;
+            out.inputFile = v;
+        } else if (a == "--record") {
+            if (!(v = need(i, "--record"))) return ParseResult::Error;
+            out.recordFile = v;
+        } else if (a == "--dump") {
+            if (!(v = need(i, "--dump"))) return ParseResult::Error;
+            out.dumpFile = v;
+        } else if (a == "--dump-every") {
+            if (!(v = need(i, "--dump-every"))) return ParseResult::Error;
+            if (!parseLong(v, n) || n <= 0) { error = "--dump-every needs a whole number > 0, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            out.dumpEvery = n;
+        } else if (a == "--screenshot") {
+            if (!(v = need(i, "--screenshot"))) return ParseResult::Error;
+            out.screenshotFile = v;
+        } else if (a == "--screenshot-every") {
+            if (!(v = need(i, "--screenshot-every"))) return ParseResult::Error;
+            if (!parseLong(v, n) || n <= 0) { error = "--screenshot-every needs a whole number > 0, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            out.screenshotEvery = n;
+            if (!(v = need(i, "--screenshot-every"))) return ParseResult::Error;
+            out.screenshotDir = v;
+        } else if (a == "--set") {
+            if (!(v = need(i, "--set"))) return ParseResult::Error;
+            const char* eq = std::strchr(v, '=');
+            if (!eq || eq == v) { error = "--set needs KEY=VALUE, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            out.settings.emplace_back(std::string(v, eq), std::string(eq + 1));
+        } else if (a == "--level") {
+            if (!(v = need(i, "--level"))) return ParseResult::Error;
+            if (!parseLong(v, n) || n < 1) { error = "--level needs a level number >= 1, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            out.level = int(n);
+        } else if (a == "--jungle") {
+            out.jungle = true;
+        } else if (a == "--window") {
+            if (!(v = need(i, "--window"))) return ParseResult::Error;
+            int w = 0, h = 0;
+            char tail = 0;
+            if (std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 48) {
+                error = "--window needs WIDTHxHEIGHT (e.g. 1280x960), got '" + std::string(v) + "'";
+                return ParseResult::Error;
+            }
+            out.windowWidth = w;
+            out.windowHeight = h;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (a == "--mute") {
+            out.mute = true;
+        } else if (a == "--software") {
+            out.software = true;
+        } else if (a == "--debug-draw") {
+            out.debugDraw = true;
+        } else {
+            error = "unknown option '" + a + "'";
+            return ParseResult::Error;
+        }
+    }
+    if (out.dumpEvery > 0 && out.dumpFile.empty()) {
+        error = "--dump-every needs --dump FILE";
+        return ParseResult::Error;
+    }
+    if (out.level > 0 && out.jungle) {
+        error = "--level and --jungle exclude each other";
+        return ParseResult::Error;
+    }
+    return ParseResult::Run;
+}
+
+} // namespace desktop
