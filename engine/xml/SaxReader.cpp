@@ -120,7 +120,9 @@ bool SaxReader::parseString(const std::string& xml, SaxDelegate& delegate, std::
 bool SaxReader::parseFile(const std::string& file, SaxDelegate& delegate, std::string* error) {
     std::error_code ec;
     std::string path = file;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+    // Relative names are resource names (a stray file of that name in the working
+    // directory must not shadow the game's own); only an absolute path is read as given.
+    if (file.empty() || file[0] != '/' || !std::filesystem::is_regular_file(file, ec)) {
         path = FileUtils::getInstance().fullPathForFilename(file);
     }
     if (path.empty()) return fail(file, "file not found: " + file, error);

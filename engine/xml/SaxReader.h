@@ -22,7 +22,7 @@ public:
     // Returns false on malformed input; `error` then holds "line N: <expat message>".
     // Events up to the error have been delivered.
     static bool parseString(const std::string& xml, SaxDelegate& delegate, std::string* error = nullptr);
-    // Looks the file up with FileUtils when it is not an existing path. Returns false when
+    // A relative name is looked up with FileUtils; an absolute path is read as given. Returns false when
     // the file is missing or malformed (error says which).
     static bool parseFile(const std::string& file, SaxDelegate& delegate, std::string* error = nullptr);
 };

@@ -1,0 +1,176 @@
+// The launcher as tests and developers drive it: options, input scripts, recordings,
+// snapshots and the data directory.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "Cli.h"
+#include "InputScript.h"
+#include "Launcher.h"
+#include "TempDir.h"
+#include "storage/SettingsStore.h"
+
+namespace {
+
+using nlohmann::json;
+
+desktop::Options headless(const test::TempDir& dir, long frames) {
+    desktop::Options o;
+    o.headless = true;
+    o.frames = frames;
+    o.dataDir = dir.file("data");
+    o.seed = 7;
+    o.dumpFile = dir.file("out.json");
+    return o;
+}
+
+json readJson(const std::string& path) {
+    std::ifstream in(path);
+    return json::parse(in);
+}
+
+TEST(Harness, FirstRunDumpsFirstLaunchSettingsAndPreloadsAndASecondRunKeepsProgress) {
+    test::TempDir dir;
+    ASSERT_EQ(desktop::runGame(headless(dir, 60)), 0);
+    json d = readJson(dir.file("out.json"));
+    EXPECT_EQ(d["frame"], 60);
+    EXPECT_EQ(d["scene"], "MenuScene");
+    EXPECT_EQ(d["settings"]["Life"], 3);
+    EXPECT_EQ(d["settings"]["sound"], true);
+    EXPECT_EQ(d["settings"]["Giftchased"], true);
+    ASSERT_EQ(d["audio"].size(), 20u);
+    EXPECT_EQ(d["audio"][0]["file"], "ml2_Achment.mp3");
+    EXPECT_EQ(d["audio"][0]["kind"], "preload-effect");
+    EXPECT_EQ(d["audio"][0]["frame"], 0);
+    EXPECT_EQ(d["audio"][19]["file"], "Birdflying.mp3");
+    EXPECT_TRUE(d["nodes"].is_array());
+    EXPECT_TRUE(d["platform"].is_array());
+
+    {
+        auto store = eng::SettingsStore::open(dir.file("data"));
+        ASSERT_TRUE(store);
+        store->setIntegerForKey("Star", 57);
+        store->setFloatForKey("HighScore", 1234.9f);
+    }
+    ASSERT_EQ(desktop::runGame(headless(dir, 5)), 0);
+    d = readJson(dir.file("out.json"));
+    EXPECT_EQ(d["settings"]["Star"], 57);
+    EXPECT_EQ(d["settings"]["HighScore"], 1234.9) << "floats dump as their shortest decimal";
+    EXPECT_EQ(d["settings"]["Life"], 3);
+}
+
+TEST(Harness, SetWritesTypedValuesBeforeLaunch) {
+    test::TempDir dir;
+    auto o = headless(dir, 1);
+    o.settings = {{"Star", "57"}, {"music", "false"}, {"HighScore", "12.5"}, {"isFirstLaunch", "true"}};
+    ASSERT_EQ(desktop::runGame(o), 0);
+    json d = readJson(dir.file("out.json"));
+    EXPECT_EQ(d["settings"]["Star"], 57);
+    EXPECT_EQ(d["settings"]["music"], false);
+    EXPECT_EQ(d["settings"]["HighScore"], 12.5);
+    EXPECT_FALSE(d["settings"].contains("NewStarCount")) << "isFirstLaunch was already set";
+}
+
+TEST(Harness, RecordingReplaysAsTheSameScript) {
+    test::TempDir dir;
+    const std::string script = dir.write("in.txt",
+                                         "# a tap and the back key\n"
+                                         "3 down 1 300 200\n"
+                                         "4 move 1 310.5 200\n"
+                                         "5 up 1 310.5 200   # lifted\n"
+                                         "8 back\n"
+                                         "10 background\n"
+                                         "12 foreground\n");
+    auto o = headless(dir, 20);
+    o.inputFile = script;
+    o.recordFile = dir.file("rec.txt");
+    ASSERT_EQ(desktop::runGame(o), 0);
+
+    std::vector<desktop::ScriptEvent> original, recorded;
+    std::string error;
+    ASSERT_TRUE(desktop::loadInputScript(script, original, error)) << error;
+    ASSERT_TRUE(desktop::loadInputScript(dir.file("rec.txt"), recorded, error)) << error;
+    ASSERT_EQ(recorded.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(desktop::formatScriptEvent(recorded[i]), desktop::formatScriptEvent(original[i]));
+}
+
+TEST(Harness, BadScriptLinesNameFileLineAndWhatWasExpected) {
+    struct Case { const char* text; const char* expect; };
+    const Case cases[] = {
+        {"x down 1 2 3\n", "in.txt:1: expected a frame number"},
+        {"\n# ok\n5 jump\n", "in.txt:3: expected an event"},
+        {"5 down 1 2\n", "in.txt:1: expected 'down ID X Y'"},
+        {"5 up 1 a 3\n", "in.txt:1: expected an x coordinate"},
+        {"5 back 1\n", "in.txt:1: expected nothing after 'back'"},
+        {"-1 back\n", "in.txt:1: expected a frame number >= 0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<desktop::ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(desktop::parseInputScript(c.text, "in.txt", events, error)) << c.text;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << "got: " << error;
+    }
+}
+
+TEST(Harness, ABadScriptStopsTheRunBeforeTheFirstFrame) {
+    test::TempDir dir;
+    auto o = headless(dir, 10);
+    o.inputFile = dir.write("in.txt", "1 down 1 2 3\n2 wiggle\n");
+    EXPECT_NE(desktop::runGame(o), 0);
+    std::ifstream dump(dir.file("out.json"));
+    EXPECT_FALSE(dump.good()) << "no run, no snapshot";
+}
+
+TEST(Harness, UnusableDataDirectoryIsAnErrorBeforeTheFirstFrame) {
+    test::TempDir dir;
+    const std::string file = dir.write("plain-file", "not a folder");
+    auto o = headless(dir, 10);
+    o.dataDir = file + "/data";
+    EXPECT_NE(desktop::runGame(o), 0);
+    std::ifstream dump(dir.file("out.json"));
+    EXPECT_FALSE(dump.good());
+}
+
+TEST(Harness, OptionParsing) {
+    struct Case { std::vector<const char*> args; desktop::ParseResult result; };
+    const Case cases[] = {
+        {{"mirelock3", "--headless", "--frames", "60"}, desktop::ParseResult::Run},
+        {{"mirelock3", "--bogus"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--frames"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--frames", "ten"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--set", "=3"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--dump-every", "5"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--window", "800x600"}, desktop::ParseResult::Run},
+        {{"mirelock3", "--window", "big"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--help"}, desktop::ParseResult::Help},
+        {{"mirelock3", "--version"}, desktop::ParseResult::Version},
+    };
+    for (const auto& c : cases) {
+        desktop::Options o;
+        std::string error;
+        EXPECT_EQ(desktop::parseOptions(int(c.args.size()), c.args.data(), o, error), c.result) << c.args.back();
+    }
+    desktop::Options o;
+    std::string error;
+    const char* args[] = {"mirelock3", "--resources", "a", "--resources", "b", "--seed", "9"};
+    ASSERT_EQ(desktop::parseOptions(7, args, o, error), desktop::ParseResult::Run);
+    EXPECT_EQ(o.resources, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(o.seed, 9u);
+}
+
+TEST(Harness, DumpEveryWritesJsonLines) {
+    test::TempDir dir;
+    auto o = headless(dir, 25);
+    o.dumpEvery = 10;
+    ASSERT_EQ(desktop::runGame(o), 0);
+    std::ifstream in(dir.file("out.json"));
+    std::vector<long> frames;
+    for (std::string line; std::getline(in, line);) frames.push_back(json::parse(line)["frame"]);
+    EXPECT_EQ(frames, (std::vector<long>{10, 20, 25}));
+}
+
+} // namespace
