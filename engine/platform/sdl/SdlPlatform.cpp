@@ -1,0 +1,395 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "audio/sdl/SdlAudioBackend.h"
+#include "base/Log.h"
+#include "director/Director.h"
+#include "render/sdl/SdlRenderer.h"
+
+namespace eng {
+
+namespace {
+
+// Off-screen frames are always drawn at the design size.
+constexpr int kDesignWidth = 1024, kDesignHeight = 768;
+
+int renderDriverIndex(const char* name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::string(info.name) == name) return i;
+    }
+    return -1;
+}
+
+KeyCode mapKey(const SDL_Keysym& key) {
+    if (key.scancode == SDL_SCANCODE_AC_BACK) return KeyCode::KEY_BACK;
+    switch (key.sym) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return KeyCode::KEY_BACK;
+    case SDLK_MENU:
+    case SDLK_APPLICATION: return KeyCode::KEY_MENU;
+    case SDLK_SPACE: return KeyCode::KEY_SPACE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::KEY_ENTER;
+    case SDLK_LEFT: return KeyCode::KEY_LEFT_ARROW;
+    case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
+    case SDLK_UP: return KeyCode::KEY_UP_ARROW;
+    case SDLK_DOWN: return KeyCode::KEY_DOWN_ARROW;
+    case SDLK_F3: return KeyCode::KEY_F3;
+    case SDLK_F11: return KeyCode::KEY_F11;
+    case SDLK_p: return KeyCode::KEY_P;
+    case SDLK_y: return KeyCode::KEY_Y;
+    case SDLK_n: return KeyCode::KEY_N;
+    default: return KeyCode::KEY_NONE;
+    }
+}
+
+double secondsNow() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+void sleepFor(double seconds) {
+    // SDL_Delay may oversleep by a millisecond or so: sleep short, then yield to the tick.
+    const double until = secondsNow() + seconds;
+    if (seconds > 0.002) SDL_Delay(Uint32((seconds - 0.0015) * 1000.0));
+    while (secondsNow() < until) SDL_Delay(0);
+}
+
+} // namespace
+
+std::unique_ptr<Platform> createSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+
+SdlPlatform::SdlPlatform() = default;
+
+SdlPlatform::~SdlPlatform() {
+    // The renderer before its window, the window before the video subsystem.
+    m_renderer.reset();
+    m_surface.reset();
+    m_window.reset();
+    if (m_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Renderer* SdlPlatform::renderer() {
+    if (m_renderer) return m_renderer.get();
+    return &m_nullRenderer;
+}
+
+std::string SdlPlatform::renderDriver() const { return m_renderer ? m_renderer->driverName() : std::string(); }
+
+// ---------------------------------------------------------------- start-up
+
+bool SdlPlatform::init(const PlatformConfig& config, std::string* error) {
+    m_config = config;
+    // SDL batches render commands only when asked to once a driver has been chosen.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+
+    const char* envDriver = std::getenv("SDL_VIDEODRIVER");
+    std::vector<std::string> videoDrivers{""}; // "": SDL's own choice (and SDL_VIDEODRIVER)
+    if (m_config.headless && !(envDriver && *envDriver)) videoDrivers = {"offscreen", "dummy"};
+
+    std::string why;
+    for (const auto& driver : videoDrivers) {
+        if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+        const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (!driver.empty()) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!ok) {
+            why += (driver.empty() ? std::string("video") : driver) + ": " + SDL_GetError() + "; ";
+            continue;
+        }
+        m_videoInit = true;
+        m_videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : driver;
+        if (createWindow(&why) && createRenderer(&why)) return true;
+        m_renderer.reset();
+        m_window.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        m_videoInit = false;
+    }
+
+    if (m_config.headless) {
+        // Last resort off-screen: no video driver at all, a software renderer drawing
+        // into a surface. Events still work (the launcher polls them).
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+            m_videoInit = false;
+            m_surface.reset(SDL_CreateRGBSurfaceWithFormat(0, kDesignWidth, kDesignHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+            SDL_Renderer* r = m_surface ? SDL_CreateSoftwareRenderer(m_surface.get()) : nullptr;
+            if (r) {
+                m_renderer = std::make_unique<SdlRenderer>(sdl::RendererPtr(r));
+                std::string frameError;
+                if (m_renderer->setFrameSize(kDesignWidth, kDesignHeight, &frameError)) {
+                    m_videoDriver = "surface";
+                    Log::write("video: no off-screen video driver (" + why + "); drawing into a plain surface");
+                    return true;
+                }
+                why += frameError;
+                m_renderer.reset();
+            } else {
+                why += std::string("surface: ") + SDL_GetError();
+            }
+            m_surface.reset();
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        }
+    }
+    if (error) *error = "cannot start SDL video: " + why;
+    return false;
+}
+
+bool SdlPlatform::createWindow(std::string* why) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (m_config.headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+    } else {
+        flags |= SDL_WINDOW_SHOWN;
+        if (m_config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    const int w = m_config.windowWidth > 0 ? m_config.windowWidth : kDesignWidth;
+    const int h = m_config.windowHeight > 0 ? m_config.windowHeight : kDesignHeight;
+    m_window.reset(
+        SDL_CreateWindow(m_config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    if (!m_window) {
+        *why += m_videoDriver + " window: " + SDL_GetError() + "; ";
+        return false;
+    }
+    m_fullscreen = !m_config.headless && m_config.fullscreen;
+    return true;
+}
+
+bool SdlPlatform::createRenderer(std::string* why) {
+    std::vector<const char*> drivers{"opengl", "software"};
+    if (m_config.softwareRender) drivers = {"software"};
+    std::string glFailure;
+    for (const char* name : drivers) {
+        const int index = renderDriverIndex(name);
+        SDL_Renderer* r = index >= 0 ? SDL_CreateRenderer(m_window.get(), index, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+        if (!r) {
+            const std::string reason = index < 0 ? "not in this SDL" : SDL_GetError();
+            if (std::string(name) == "opengl") glFailure = reason;
+            *why += m_videoDriver + " " + name + ": " + reason + "; ";
+            continue;
+        }
+        m_renderer = std::make_unique<SdlRenderer>(sdl::RendererPtr(r));
+        if (!updateFrameSize()) {
+            *why += std::string(name) + ": no frame target; ";
+            m_renderer.reset();
+            continue;
+        }
+        // The dummy video driver has no GL by design (sanitizer runs); say so elsewhere.
+        if (!glFailure.empty() && m_videoDriver != "dummy")
+            Log::write("video: opengl renderer unavailable (" + glFailure + "); using the software renderer");
+        return true;
+    }
+    return false;
+}
+
+bool SdlPlatform::updateFrameSize() {
+    if (!m_renderer) return false;
+    int w = kDesignWidth, h = kDesignHeight;
+    if (!m_config.headless && SDL_GetRendererOutputSize(m_renderer->sdlRenderer(), &w, &h) != 0) {
+        w = kDesignWidth;
+        h = kDesignHeight;
+    }
+    if (w <= 0 || h <= 0) return true; // minimised: keep the old target
+    std::string error;
+    if (!m_renderer->setFrameSize(w, h, &error)) {
+        Log::write("video: " + error);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- frames
+
+void SdlPlatform::beginFrame() {
+    if (m_renderer) m_renderer->beginFrame();
+}
+
+void SdlPlatform::endFrame() {
+    if (m_renderer) m_renderer->endFrame(!m_config.headless && m_window);
+}
+
+float SdlPlatform::waitForNextFrame(double interval) {
+    if (m_config.headless) return float(interval);
+    const double wait = m_pacer.waitTime(secondsNow());
+    if (wait > 0) sleepFor(wait);
+    return m_pacer.startFrame(secondsNow(), interval);
+}
+
+bool SdlPlatform::saveScreenshot(const std::string& path, std::string* error) {
+    if (!m_renderer) {
+        if (error) *error = "the platform has no renderer";
+        return false;
+    }
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!m_renderer->readFrame(rgba, w, h, error)) return false;
+    sdl::SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32));
+    if (!surface) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+        if (error) *error = path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<AudioBackend> SdlPlatform::createAudioBackend() {
+    // Headless runs have no audio device by design (requests are still recorded).
+    if (m_config.headless) return nullptr;
+    if (m_config.mute) {
+        Log::write("audio: no sound device (muted); playing silently");
+        return nullptr;
+    }
+    std::string reason;
+    auto backend = SdlAudioBackend::open(&reason);
+    if (!backend) Log::write("audio: no sound device (" + reason + "); playing silently");
+    return backend;
+}
+
+// ---------------------------------------------------------------- input
+
+void SdlPlatform::setFullscreen(bool on) {
+    if (!m_window || m_config.headless || on == m_fullscreen) return;
+    if (SDL_SetWindowFullscreen(m_window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::write(std::string("video: cannot switch fullscreen: ") + SDL_GetError());
+        return;
+    }
+    m_fullscreen = on;
+    updateFrameSize();
+}
+
+Vec2 SdlPlatform::windowToDesign(float x, float y, Size design) const {
+    int w = kDesignWidth, h = kDesignHeight;
+    if (m_window) SDL_GetWindowSize(m_window.get(), &w, &h);
+    if (w <= 0 || h <= 0) return Vec2(x, design.height - y);
+    return Vec2(x * design.width / float(w), design.height - y * design.height / float(h));
+}
+
+int SdlPlatform::touchIdFor(SDL_FingerID finger, bool create) {
+    if (auto it = m_fingers.find(finger); it != m_fingers.end()) return it->second;
+    if (!create) return 0;
+    // Touch 1 is the mouse; fingers take the lowest free id from 2.
+    std::set<int> used;
+    for (const auto& [f, id] : m_fingers) used.insert(id);
+    int id = 2;
+    while (used.count(id)) ++id;
+    m_fingers[finger] = id;
+    return id;
+}
+
+void SdlPlatform::cancelTouches(Director& director) {
+    if (m_mouseDown) {
+        director.queueInput({InputEvent::Type::TouchCancel, 1, m_mouseLast, KeyCode::KEY_NONE});
+        m_mouseDown = false;
+    }
+    // Where a finger was last is not kept; a cancel only needs the id.
+    for (const auto& [finger, id] : m_fingers)
+        director.queueInput({InputEvent::Type::TouchCancel, id, Vec2::ZERO, KeyCode::KEY_NONE});
+    m_fingers.clear();
+}
+
+void SdlPlatform::pollEvents(Director& director) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event, director);
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& e, Director& director) {
+    auto queue = [&director](InputEvent::Type type, int id, Vec2 p, KeyCode key = KeyCode::KEY_NONE) {
+        director.queueInput(InputEvent{type, id, p, key});
+    };
+    auto toBackground = [&] {
+        if (m_background) return;
+        m_background = true;
+        cancelTouches(director);
+        if (m_callbacks.onEnterBackground) m_callbacks.onEnterBackground();
+    };
+    auto toForeground = [&] {
+        if (!m_background) return;
+        m_background = false;
+        if (m_callbacks.onEnterForeground) m_callbacks.onEnterForeground();
+    };
+    switch (e.type) {
+    case SDL_QUIT:
+        if (m_callbacks.onQuit) m_callbacks.onQuit();
+        break;
+    case SDL_APP_WILLENTERBACKGROUND: toBackground(); break;
+    case SDL_APP_DIDENTERFOREGROUND: toForeground(); break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: toBackground(); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: toForeground(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        // Mouse events SDL makes up from touches arrive again as finger events.
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || m_mouseDown) break;
+        m_mouseDown = true;
+        m_mouseLast = windowToDesign(float(e.button.x), float(e.button.y), director.getWinSize());
+        queue(InputEvent::Type::TouchDown, 1, m_mouseLast);
+        break;
+    case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+        const Vec2 p = windowToDesign(float(e.motion.x), float(e.motion.y), director.getWinSize());
+        if (p == m_mouseLast) break;
+        m_mouseLast = p;
+        queue(InputEvent::Type::TouchMove, 1, p);
+        break;
+    }
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !m_mouseDown) break;
+        m_mouseDown = false;
+        m_mouseLast = windowToDesign(float(e.button.x), float(e.button.y), director.getWinSize());
+        queue(InputEvent::Type::TouchUp, 1, m_mouseLast);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break; // made up from the mouse
+        // Finger positions are fractions of the window, top-left origin.
+        const Size design = director.getWinSize();
+        const Vec2 p(e.tfinger.x * design.width, (1.0f - e.tfinger.y) * design.height);
+        if (e.type == SDL_FINGERDOWN) {
+            if (m_fingers.count(e.tfinger.fingerId)) break;
+            queue(InputEvent::Type::TouchDown, touchIdFor(e.tfinger.fingerId, true), p);
+        } else if (const int id = touchIdFor(e.tfinger.fingerId, false); id != 0) {
+            if (e.type == SDL_FINGERMOTION) {
+                queue(InputEvent::Type::TouchMove, id, p);
+            } else {
+                queue(InputEvent::Type::TouchUp, id, p);
+                m_fingers.erase(e.tfinger.fingerId);
+            }
+        }
+        break;
+    }
+    case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        const KeyCode key = mapKey(e.key.keysym);
+        if (key == KeyCode::KEY_F11) setFullscreen(!m_fullscreen);
+        if (key == KeyCode::KEY_F3 && m_callbacks.onToggleDebugDraw) m_callbacks.onToggleDebugDraw();
+        if (key != KeyCode::KEY_NONE) queue(InputEvent::Type::KeyDown, 0, Vec2::ZERO, key);
+        break;
+    }
+    case SDL_KEYUP: {
+        const KeyCode key = mapKey(e.key.keysym);
+        if (key != KeyCode::KEY_NONE) queue(InputEvent::Type::KeyUp, 0, Vec2::ZERO, key);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,84 @@
+#pragma once
+// The SDL2 platform: a window (or an off-screen one when headless), the SDL renderer,
+// device events turned into director input, frame pacing, screenshots and the SDL_mixer
+// audio device.
+//
+// Drivers: drawing prefers SDL's "opengl" render driver (Mesa's software GL needs no GPU)
+// and falls back to "software" when GL cannot be created; config.softwareRender forces
+// it. Headless, the video driver is "offscreen" (EGL + GL) unless the environment sets
+// SDL_VIDEODRIVER, falling back to "dummy" (software), and last to a software renderer
+// drawing into a plain surface. Either way frames are drawn into a 1024 x 768 target,
+// so screenshots match what a 1024 x 768 window shows.
+//
+// Ownership: the platform owns the window, the renderer and its frame target; the audio
+// backend it creates is owned by whoever takes it (the AudioEngine) and may outlive it.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/sdl/FramePacer.h"
+#include "render/sdl/SdlHandles.h"
+
+namespace eng {
+
+class SdlRenderer;
+
+class SdlPlatform : public Platform {
+public:
+    SdlPlatform();
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    bool init(const PlatformConfig& config, std::string* error) override;
+    void pollEvents(Director& director) override;
+    bool canRender() const override { return m_renderer != nullptr; }
+    Renderer* renderer() override;
+    void beginFrame() override;
+    void endFrame() override;
+    bool saveScreenshot(const std::string& path, std::string* error) override;
+    float waitForNextFrame(double interval) override;
+    std::unique_ptr<AudioBackend> createAudioBackend() override;
+
+    // Turns one SDL event into director input or a callback (pollEvents does this for
+    // every pending event).
+    void handleEvent(const SDL_Event& event, Director& director);
+
+    void setFullscreen(bool on);
+    bool isFullscreen() const { return m_fullscreen; }
+    bool isHeadless() const { return m_config.headless; }
+    // The video driver ("x11", "offscreen", "dummy", or "surface" for the plain-surface
+    // fallback) and the render driver ("opengl", "software") in use.
+    const std::string& videoDriver() const { return m_videoDriver; }
+    std::string renderDriver() const;
+    SdlRenderer* sdlRenderer() const { return m_renderer.get(); }
+    SDL_Window* window() const { return m_window.get(); }
+
+private:
+    bool createWindow(std::string* error);
+    bool createRenderer(std::string* error);
+    bool updateFrameSize();
+    // Window coordinates (pixels, top-left origin) to design points.
+    Vec2 windowToDesign(float x, float y, Size design) const;
+    int touchIdFor(SDL_FingerID finger, bool create);
+    void cancelTouches(Director& director);
+
+    PlatformConfig m_config;
+    bool m_videoInit = false;
+    bool m_imageInit = false;
+    std::string m_videoDriver;
+    sdl::WindowPtr m_window;
+    sdl::SurfacePtr m_surface; // plain-surface fallback target (headless without a window)
+    std::unique_ptr<SdlRenderer> m_renderer;
+    NullRenderer m_nullRenderer; // answered by renderer() before init succeeds
+
+    bool m_fullscreen = false;
+    bool m_background = false;
+    bool m_mouseDown = false;
+    Vec2 m_mouseLast;
+    std::map<SDL_FingerID, int> m_fingers; // SDL finger → touch id (2, 3, ...)
+    FramePacer m_pacer;
+};
+
+} // namespace eng

@@ -1,0 +1,421 @@
+#include "render/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "assets/Texture.h"
+#include "base/Log.h"
+
+namespace eng {
+
+namespace {
+
+// Text textures not drawn for this many frames are dropped (a score label that changes
+// every frame would otherwise pile up one texture per value).
+constexpr long kTextKeepFrames = 120;
+
+// A triangle whose uvs need more repeat cells than this is drawn clamped instead
+// (a runaway rectangle must not stall the frame).
+constexpr long kMaxRepeatCells = 65536;
+
+// Tolerance on uvs before a triangle counts as leaving 0..1 (float noise at the edges).
+constexpr float kUvEpsilon = 1e-4f;
+
+struct ClipVertex {
+    float x, y, u, v, r, g, b, a;
+};
+
+ClipVertex lerp(const ClipVertex& p, const ClipVertex& q, float t) {
+    auto mix = [t](float a, float b) { return a + (b - a) * t; };
+    return {mix(p.x, q.x), mix(p.y, q.y), mix(p.u, q.u), mix(p.v, q.v),
+            mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b), mix(p.a, q.a)};
+}
+
+// A convex polygon small enough to live on the stack: a triangle clipped by the four
+// sides of a cell has at most 7 corners.
+struct Polygon {
+    std::array<ClipVertex, 12> v;
+    int n = 0;
+    void push(const ClipVertex& p) {
+        if (n < int(v.size())) v[size_t(n++)] = p;
+    }
+};
+
+// Keeps the part of `in` where the uv coordinate `axis` (0 = u, 1 = v) is >= bound
+// (keepAbove) or <= bound.
+Polygon clipAgainst(const Polygon& in, int axis, float bound, bool keepAbove) {
+    Polygon out;
+    auto coord = [axis](const ClipVertex& p) { return axis == 0 ? p.u : p.v; };
+    auto inside = [&](const ClipVertex& p) { return keepAbove ? coord(p) >= bound : coord(p) <= bound; };
+    for (int i = 0; i < in.n; ++i) {
+        const ClipVertex& cur = in.v[size_t(i)];
+        const ClipVertex& prev = in.v[size_t((i + in.n - 1) % in.n)];
+        const bool curIn = inside(cur), prevIn = inside(prev);
+        if (curIn != prevIn) {
+            const float t = (bound - coord(prev)) / (coord(cur) - coord(prev));
+            out.push(lerp(prev, cur, t));
+        }
+        if (curIn) out.push(cur);
+    }
+    return out;
+}
+
+uint8_t toByte(float c) { return uint8_t(std::clamp(std::lround(c), 0L, 255L)); }
+
+SDL_BlendMode sdlBlend(BlendMode blend) {
+    return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+} // namespace
+
+// One decoded image. Owned by the Textures that show it (through backendData) and
+// remembered weakly by the renderer, so every Texture of one file shares it.
+struct SdlRenderer::ImageEntry {
+    std::weak_ptr<int> owner;
+    SDL_Texture* texture = nullptr; // owned; destroyed only while `owner` lives
+
+    ImageEntry() = default;
+    ImageEntry(const ImageEntry&) = delete;
+    ImageEntry& operator=(const ImageEntry&) = delete;
+    ~ImageEntry() {
+        // Once the renderer has gone SDL has already freed the texture with it.
+        if (texture && !owner.expired()) SDL_DestroyTexture(texture);
+    }
+};
+
+SdlRenderer::SdlRenderer(sdl::RendererPtr renderer) : m_sdl(std::move(renderer)), m_alive(std::make_shared<int>(0)) {}
+
+SdlRenderer::~SdlRenderer() {
+    // Image entries that outlive us must not touch SDL any more.
+    m_alive.reset();
+    m_texts.clear();
+    m_fonts.clear();
+    m_frame.reset();
+}
+
+bool SdlRenderer::setFrameSize(int width, int height, std::string* error) {
+    if (m_frame && width == m_frameW && height == m_frameH) return true;
+    sdl::TexturePtr frame(
+        SDL_CreateTexture(m_sdl.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!frame) {
+        if (error) *error = std::string("cannot create the frame target: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetTextureBlendMode(frame.get(), SDL_BLENDMODE_NONE);
+    m_frame = std::move(frame);
+    m_frameW = width;
+    m_frameH = height;
+    m_hasFrame = false;
+    return true;
+}
+
+std::string SdlRenderer::driverName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m_sdl.get(), &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
+SDL_FPoint SdlRenderer::toPixels(Vec2 p) const {
+    return SDL_FPoint{p.x * float(m_frameW) / m_design.width,
+                      (m_design.height - p.y) * float(m_frameH) / m_design.height};
+}
+
+// ---------------------------------------------------------------- frame
+
+void SdlRenderer::beginFrame() {
+    SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
+    SDL_SetRenderDrawBlendMode(m_sdl.get(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_sdl.get(), 0, 0, 0, 255);
+    SDL_RenderClear(m_sdl.get());
+}
+
+void SdlRenderer::endFrame(bool window) {
+    if (window) {
+        SDL_SetRenderTarget(m_sdl.get(), nullptr);
+        SDL_SetRenderDrawBlendMode(m_sdl.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_sdl.get(), 0, 0, 0, 255);
+        SDL_RenderClear(m_sdl.get());
+        SDL_RenderCopy(m_sdl.get(), m_frame.get(), nullptr, nullptr);
+        SDL_RenderPresent(m_sdl.get());
+    } else {
+        SDL_RenderFlush(m_sdl.get());
+    }
+    m_hasFrame = true;
+    ++m_frameCount;
+    for (auto it = m_texts.begin(); it != m_texts.end();) {
+        if (it->second.lastUsedFrame < m_frameCount - kTextKeepFrames)
+            it = m_texts.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SdlRenderer::finish() {
+    // Reading a pixel back makes the driver finish the queued drawing.
+    SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(m_sdl.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+}
+
+bool SdlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
+    if (!m_frame || !m_hasFrame) {
+        if (error) *error = "no frame has been drawn yet";
+        return false;
+    }
+    width = int(m_design.width);
+    height = int(m_design.height);
+    SDL_Texture* source = m_frame.get();
+    sdl::TexturePtr resampled;
+    if (m_frameW != width || m_frameH != height) {
+        // A window of another size: bring the frame to the design size so screenshots
+        // compare across window sizes and with off-screen runs.
+        resampled.reset(
+            SDL_CreateTexture(m_sdl.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+        if (!resampled) {
+            if (error) *error = std::string("cannot create a screenshot target: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetTextureScaleMode(m_frame.get(), SDL_ScaleModeLinear);
+        SDL_SetRenderTarget(m_sdl.get(), resampled.get());
+        SDL_RenderCopy(m_sdl.get(), m_frame.get(), nullptr, nullptr);
+        source = resampled.get();
+    }
+    SDL_SetRenderTarget(m_sdl.get(), source);
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    const int rc = SDL_RenderReadPixels(m_sdl.get(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
+    SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
+    if (rc != 0) {
+        if (error) *error = std::string("cannot read the frame back: ") + SDL_GetError();
+        return false;
+    }
+    // Targets may keep alpha below 255 where blending wrote it; a screenshot is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+// ---------------------------------------------------------------- images
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
+    if (auto* e = static_cast<ImageEntry*>(texture.backendData.get()); e && e->owner.lock() == m_alive)
+        return e->texture;
+    // backendData is the backend's cache slot on the texture; filling it does not change
+    // what the texture is, so the const of the draw call does not forbid it.
+    auto& slot = const_cast<Texture&>(texture).backendData;
+    auto& known = m_images[texture.fullPath()];
+    if (auto shared = known.lock()) {
+        slot = shared;
+        return shared->texture;
+    }
+    auto entry = std::make_shared<ImageEntry>();
+    entry->owner = m_alive;
+    sdl::SurfacePtr surface(IMG_Load(texture.fullPath().c_str()));
+    if (surface) {
+        entry->texture = SDL_CreateTextureFromSurface(m_sdl.get(), surface.get());
+        if (entry->texture) {
+            SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(entry->texture, SDL_ScaleModeLinear);
+            ++m_stats.texturesDecoded;
+        }
+    }
+    if (!entry->texture && !m_reportedImages[texture.fullPath()]) {
+        // Remembered as failed (null texture) so the file is not decoded again every frame.
+        m_reportedImages[texture.fullPath()] = true;
+        Log::write("image: " + texture.name() + ": cannot be drawn (" + SDL_GetError() + ")");
+    }
+    known = entry;
+    slot = entry;
+    return entry->texture;
+}
+
+// ---------------------------------------------------------------- geometry
+
+void SdlRenderer::appendTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+    auto toClip = [](const Vertex& v) {
+        return ClipVertex{v.pos.x, v.pos.y, v.uv.x, v.uv.y,
+                          float(v.color.r), float(v.color.g), float(v.color.b), float(v.color.a)};
+    };
+    auto emit = [this](const ClipVertex& p, float du, float dv) {
+        SDL_Vertex out;
+        out.position = toPixels(Vec2(p.x, p.y));
+        out.color = SDL_Color{toByte(p.r), toByte(p.g), toByte(p.b), toByte(p.a)};
+        out.tex_coord = SDL_FPoint{std::clamp(p.u - du, 0.0f, 1.0f), std::clamp(p.v - dv, 0.0f, 1.0f)};
+        m_scratch.push_back(out);
+    };
+    const ClipVertex tri[3] = {toClip(a), toClip(b), toClip(c)};
+    const float minU = std::min({tri[0].u, tri[1].u, tri[2].u}), maxU = std::max({tri[0].u, tri[1].u, tri[2].u});
+    const float minV = std::min({tri[0].v, tri[1].v, tri[2].v}), maxV = std::max({tri[0].v, tri[1].v, tri[2].v});
+    // Repeat cells the triangle covers: cell (i, j) holds uvs [i, i+1] x [j, j+1].
+    const long i0 = long(std::floor(minU + kUvEpsilon)), i1 = std::max(i0, long(std::ceil(maxU - kUvEpsilon)) - 1);
+    const long j0 = long(std::floor(minV + kUvEpsilon)), j1 = std::max(j0, long(std::ceil(maxV - kUvEpsilon)) - 1);
+    if (i0 == i1 && j0 == j1) {
+        // Inside one copy of the texture (nearly always 0..1): as it is.
+        for (const auto& p : tri) emit(p, float(i0), float(j0));
+        return;
+    }
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > kMaxRepeatCells) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            Log::write("render: a texture rectangle repeats its texture too often; drawn clamped");
+        }
+        for (const auto& p : tri) emit(p, 0, 0);
+        return;
+    }
+    // SDL clamps uvs to the texture, so a repeated texture is drawn as one piece per copy.
+    Polygon whole;
+    for (const auto& p : tri) whole.push(p);
+    for (long i = i0; i <= i1; ++i) {
+        Polygon column = clipAgainst(clipAgainst(whole, 0, float(i), true), 0, float(i + 1), false);
+        if (column.n < 3) continue;
+        for (long j = j0; j <= j1; ++j) {
+            Polygon cell = clipAgainst(clipAgainst(column, 1, float(j), true), 1, float(j + 1), false);
+            for (int k = 1; k + 1 < cell.n; ++k) {
+                emit(cell.v[0], float(i), float(j));
+                emit(cell.v[size_t(k)], float(i), float(j));
+                emit(cell.v[size_t(k + 1)], float(i), float(j));
+            }
+        }
+    }
+}
+
+void SdlRenderer::flushGeometry(SDL_Texture* texture, BlendMode blend) {
+    if (m_scratch.empty()) return;
+    if (texture)
+        SDL_SetTextureBlendMode(texture, sdlBlend(blend));
+    else
+        SDL_SetRenderDrawBlendMode(m_sdl.get(), sdlBlend(blend)); // untextured geometry uses the draw mode
+    SDL_RenderGeometry(m_sdl.get(), texture, m_scratch.data(), int(m_scratch.size()), nullptr, 0);
+    ++m_stats.geometryCalls;
+    m_stats.triangles += m_scratch.size() / 3;
+    m_scratch.clear();
+}
+
+void SdlRenderer::drawTriangles(const Texture& texture, const Vertex* vertices, size_t count, BlendMode blend) {
+    SDL_Texture* tex = textureFor(texture);
+    if (!tex) return;
+    m_scratch.clear();
+    for (size_t i = 0; i + 2 < count; i += 3) appendTriangle(vertices[i], vertices[i + 1], vertices[i + 2]);
+    flushGeometry(tex, blend);
+}
+
+void SdlRenderer::drawSolidRect(const AffineTransform& toWorld, const Rect& rect, const Color4B& color,
+                                BlendMode blend) {
+    const Vec2 corners[4] = {toWorld.apply({rect.getMinX(), rect.getMinY()}),
+                             toWorld.apply({rect.getMaxX(), rect.getMinY()}),
+                             toWorld.apply({rect.getMinX(), rect.getMaxY()}),
+                             toWorld.apply({rect.getMaxX(), rect.getMaxY()})};
+    static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
+    m_scratch.clear();
+    for (int i : kOrder) {
+        SDL_Vertex v;
+        v.position = toPixels(corners[i]);
+        v.color = SDL_Color{color.r, color.g, color.b, color.a};
+        v.tex_coord = SDL_FPoint{0, 0};
+        m_scratch.push_back(v);
+    }
+    flushGeometry(nullptr, blend);
+}
+
+void SdlRenderer::drawLine(Vec2 a, Vec2 b, const Color4B& color) {
+    const SDL_FPoint pa = toPixels(a), pb = toPixels(b);
+    SDL_SetRenderDrawBlendMode(m_sdl.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_sdl.get(), color.r, color.g, color.b, color.a);
+    SDL_RenderDrawLineF(m_sdl.get(), pa.x, pa.y, pb.x, pb.y);
+}
+
+// ---------------------------------------------------------------- text
+
+TTF_Font* SdlRenderer::fontFor(const std::string& path, int size) {
+    auto key = std::make_pair(path, size);
+    if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second.get();
+    // SDL_ttf stays initialised for the process: FontCache keeps its own fonts open and
+    // TTF_Quit would pull FreeType from under them.
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        Log::write(std::string("text: TTF_Init failed: ") + TTF_GetError());
+        m_fonts[key] = nullptr;
+        return nullptr;
+    }
+    sdl::FontPtr font(path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size));
+    if (!font) Log::write("text: font " + (path.empty() ? std::string("(none)") : path) + ": cannot be opened");
+    return (m_fonts[key] = std::move(font)).get();
+}
+
+SdlRenderer::TextEntry* SdlRenderer::textFor(const TextRun& run) {
+    const int size = std::max(1, int(std::lround(run.fontSize)));
+    std::string key = run.fontPath;
+    key += '\n';
+    key += std::to_string(size);
+    key += '\n';
+    key += run.text;
+    if (auto it = m_texts.find(key); it != m_texts.end()) {
+        it->second.lastUsedFrame = m_frameCount;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    TextEntry& entry = m_texts[key];
+    entry.lastUsedFrame = m_frameCount;
+    TTF_Font* font = fontFor(run.fontPath, size);
+    if (!font) return nullptr;
+    // Rendered white and tinted through the vertex colours, so a colour or opacity change
+    // does not rasterise again.
+    const SDL_Color white{255, 255, 255, 255};
+    bool wrap = run.text.find('\n') != std::string::npos;
+    int wrapWidth = 0; // 0: break at newlines only
+    if (run.size.width > 0) {
+        int w = 0, h = 0;
+        // A box with room for more than one line wraps text wider than itself.
+        if (!wrap && TTF_SizeUTF8(font, run.text.c_str(), &w, &h) == 0 && float(w) > run.size.width + 1 &&
+            run.size.height >= 1.5f * float(TTF_FontLineSkip(font)))
+            wrap = true;
+        if (wrap) wrapWidth = int(run.size.width);
+    }
+    sdl::SurfacePtr surface;
+    if (wrap) {
+        TTF_SetFontWrappedAlign(font, run.hAlign < 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                      : run.hAlign > 0 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                       : TTF_WRAPPED_ALIGN_CENTER);
+        surface.reset(TTF_RenderUTF8_Blended_Wrapped(font, run.text.c_str(), white, Uint32(wrapWidth)));
+    } else {
+        surface.reset(TTF_RenderUTF8_Blended(font, run.text.c_str(), white));
+    }
+    if (surface) entry.texture.reset(SDL_CreateTextureFromSurface(m_sdl.get(), surface.get()));
+    if (!entry.texture) {
+        Log::write("text: \"" + run.text + "\" cannot be rendered (" + TTF_GetError() + ")");
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    ++m_stats.textRasterised;
+    return &entry;
+}
+
+void SdlRenderer::drawText(const AffineTransform& toWorld, const TextRun& run, const Color4B& color) {
+    if (run.text.empty()) return;
+    TextEntry* text = textFor(run);
+    if (!text) return;
+    const float w = float(text->width), h = float(text->height);
+    // Laid into the label's box: aligned horizontally as asked, top-aligned.
+    const float x0 = run.hAlign < 0 ? 0.0f : run.hAlign > 0 ? run.size.width - w : (run.size.width - w) * 0.5f;
+    const float y1 = run.size.height > 0 ? run.size.height : h;
+    const float y0 = y1 - h;
+    const Vec2 corners[4] = {toWorld.apply({x0, y0}), toWorld.apply({x0 + w, y0}), toWorld.apply({x0, y1}),
+                             toWorld.apply({x0 + w, y1})};
+    const Vec2 uvs[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
+    m_scratch.clear();
+    for (int i : kOrder) {
+        SDL_Vertex v;
+        v.position = toPixels(corners[i]);
+        v.color = SDL_Color{color.r, color.g, color.b, color.a};
+        v.tex_coord = SDL_FPoint{uvs[i].x, uvs[i].y};
+        m_scratch.push_back(v);
+    }
+    flushGeometry(text->texture.get(), BlendMode::Normal);
+}
+
+} // namespace eng

@@ -1,0 +1,112 @@
+#pragma once
+// The SDL2 renderer: draws the node tree with SDL_RenderGeometry into a frame target
+// texture, which the platform then copies to the window (or keeps, off-screen).
+//
+// Coordinates: the 1024 x 768 design surface (origin bottom-left, y up) is stretched
+// exactly over the frame target (no letterbox): x_px = x·W/1024, y_px = (768 − y)·H/768.
+//
+// Ownership: the renderer owns the SDL_Renderer, the frame target, its text textures and
+// the fonts it opened. Image textures hang on eng::Texture::backendData (one entry per
+// file, shared by every Texture of that path) and may outlive this renderer: an entry
+// only destroys its SDL texture while the renderer that made it is alive (SDL frees the
+// rest with the renderer).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "render/Renderer.h"
+#include "render/sdl/SdlHandles.h"
+
+namespace eng {
+
+class SdlRenderer : public Renderer {
+public:
+    // Counters for tests and benchmarks; reset by resetStats().
+    struct Stats {
+        size_t geometryCalls = 0;   // SDL_RenderGeometry calls
+        size_t triangles = 0;       // triangles handed to SDL (after repeat splitting)
+        size_t texturesDecoded = 0; // images decoded and uploaded
+        size_t textRasterised = 0;  // text runs rendered with SDL_ttf
+    };
+
+    // Takes ownership of `renderer`. Call setFrameSize before drawing.
+    explicit SdlRenderer(sdl::RendererPtr renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // (Re)creates the frame target at `width` x `height` pixels. False with the reason
+    // in `error` when SDL cannot make it.
+    bool setFrameSize(int width, int height, std::string* error);
+    int frameWidth() const { return m_frameW; }
+    int frameHeight() const { return m_frameH; }
+
+    // Starts a frame: draws into the frame target, cleared to black.
+    void beginFrame();
+    // Ends a frame: drops text textures not drawn for a while. When `window` is true the
+    // frame is copied over the whole window and presented.
+    void endFrame(bool window);
+    // Waits until everything drawn so far has reached the frame target (benchmarks).
+    void finish();
+    // Whether a frame has been drawn since the frame target was made.
+    bool hasFrame() const { return m_hasFrame; }
+
+    // The last drawn frame resampled to the design size (1024 x 768 unless changed),
+    // RGBA bytes, row 0 at the top, alpha forced to 255. False with the reason in `error`.
+    bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error);
+
+    // The SDL render driver in use ("opengl", "software", ...).
+    std::string driverName() const;
+    SDL_Renderer* sdlRenderer() const { return m_sdl.get(); }
+
+    // Design surface size (1024 x 768 for this game).
+    void setDesignSize(Size s) { m_design = s; }
+    Size designSize() const { return m_design; }
+
+    const Stats& stats() const { return m_stats; }
+    void resetStats() { m_stats = {}; }
+
+    // --- Renderer ---
+    void drawTriangles(const Texture& texture, const Vertex* vertices, size_t count, BlendMode blend) override;
+    void drawSolidRect(const AffineTransform& toWorld, const Rect& rect, const Color4B& color,
+                       BlendMode blend) override;
+    void drawText(const AffineTransform& toWorld, const TextRun& run, const Color4B& color) override;
+    void drawLine(Vec2 a, Vec2 b, const Color4B& color) override;
+
+private:
+    struct ImageEntry;
+    struct TextEntry {
+        sdl::TexturePtr texture;
+        int width = 0, height = 0; // pixels = points
+        long lastUsedFrame = 0;
+    };
+
+    SDL_Texture* textureFor(const Texture& texture);
+    TTF_Font* fontFor(const std::string& path, int size);
+    TextEntry* textFor(const TextRun& run);
+    SDL_FPoint toPixels(Vec2 p) const;
+    // Appends one triangle, split along texture repeats when its uvs leave 0..1.
+    void appendTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    void flushGeometry(SDL_Texture* texture, BlendMode blend);
+
+    sdl::RendererPtr m_sdl;
+    sdl::TexturePtr m_frame;
+    int m_frameW = 0, m_frameH = 0;
+    bool m_hasFrame = false;
+    Size m_design{1024, 768};
+    long m_frameCount = 0;
+    Stats m_stats;
+
+    // Identifies this renderer to the image entries it made; expires with it.
+    std::shared_ptr<int> m_alive;
+    std::unordered_map<std::string, std::weak_ptr<ImageEntry>> m_images; // by full path
+    std::map<std::string, bool> m_reportedImages;
+    std::map<std::pair<std::string, int>, sdl::FontPtr> m_fonts;
+    std::unordered_map<std::string, TextEntry> m_texts; // by font, size and text
+    std::vector<SDL_Vertex> m_scratch;
+};
+
+} // namespace eng
