@@ -86,7 +86,9 @@ struct SdlRenderer::ImageEntry {
     }
 };
 
-SdlRenderer::SdlRenderer(sdl::RendererPtr renderer) : m_sdl(std::move(renderer)), m_alive(std::make_shared<int>(0)) {}
+SdlRenderer::SdlRenderer(sdl::RendererPtr renderer) : m_sdl(std::move(renderer)), m_alive(std::make_shared<int>(0)) {
+    m_software = driverName() == "software";
+}
 
 SdlRenderer::~SdlRenderer() {
     // Image entries that outlive us must not touch SDL any more.
@@ -282,8 +284,64 @@ void SdlRenderer::appendTriangle(const Vertex& a, const Vertex& b, const Vertex&
     }
 }
 
+// SDL's software renderer takes two consecutive triangles that share an edge and make an
+// axis-aligned rectangle as one texture copy, which can flip but not transpose: a sheet
+// frame stored turned would come out mirrored. Such triangles (an axis-aligned right
+// angle whose uvs run across the screen axes) are split into three around their centre,
+// which no rectangle test matches.
+static bool copiedWrongAsRectangle(const SDL_Vertex* t) {
+    auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    bool sharesX = false, sharesY = false;
+    for (int i = 0; i < 3; ++i) {
+        const SDL_FPoint& a = t[i].position;
+        const SDL_FPoint& b = t[(i + 1) % 3].position;
+        sharesX = sharesX || same(a.x, b.x);
+        sharesY = sharesY || same(a.y, b.y);
+    }
+    if (!sharesX || !sharesY) return false;
+    const float e1x = t[1].position.x - t[0].position.x, e1y = t[1].position.y - t[0].position.y;
+    const float e2x = t[2].position.x - t[0].position.x, e2y = t[2].position.y - t[0].position.y;
+    const float det = e1x * e2y - e1y * e2x;
+    if (std::fabs(det) < 1e-6f) return false;
+    const float f1u = t[1].tex_coord.x - t[0].tex_coord.x, f1v = t[1].tex_coord.y - t[0].tex_coord.y;
+    const float f2u = t[2].tex_coord.x - t[0].tex_coord.x, f2v = t[2].tex_coord.y - t[0].tex_coord.y;
+    const float duDy = (f2u * e1x - f1u * e2x) / det; // u changing down the screen
+    const float dvDx = (f1v * e2y - f2v * e1y) / det; // v changing across it
+    return std::fabs(duDy) > 1e-7f || std::fabs(dvDx) > 1e-7f;
+}
+
+void SdlRenderer::splitTransposedRectangles() {
+    std::vector<SDL_Vertex> out;
+    out.reserve(m_scratch.size());
+    bool changed = false;
+    for (size_t i = 0; i + 2 < m_scratch.size(); i += 3) {
+        const SDL_Vertex* t = &m_scratch[i];
+        if (!copiedWrongAsRectangle(t)) {
+            out.insert(out.end(), t, t + 3);
+            continue;
+        }
+        changed = true;
+        SDL_Vertex c;
+        c.position = {(t[0].position.x + t[1].position.x + t[2].position.x) / 3,
+                      (t[0].position.y + t[1].position.y + t[2].position.y) / 3};
+        c.tex_coord = {(t[0].tex_coord.x + t[1].tex_coord.x + t[2].tex_coord.x) / 3,
+                       (t[0].tex_coord.y + t[1].tex_coord.y + t[2].tex_coord.y) / 3};
+        c.color = {Uint8((t[0].color.r + t[1].color.r + t[2].color.r) / 3),
+                   Uint8((t[0].color.g + t[1].color.g + t[2].color.g) / 3),
+                   Uint8((t[0].color.b + t[1].color.b + t[2].color.b) / 3),
+                   Uint8((t[0].color.a + t[1].color.a + t[2].color.a) / 3)};
+        for (int k = 0; k < 3; ++k) {
+            out.push_back(c);
+            out.push_back(t[k]);
+            out.push_back(t[(k + 1) % 3]);
+        }
+    }
+    if (changed) m_scratch.swap(out);
+}
+
 void SdlRenderer::flushGeometry(SDL_Texture* texture, BlendMode blend) {
     if (m_scratch.empty()) return;
+    if (texture && m_software) splitTransposedRectangles();
     if (texture)
         SDL_SetTextureBlendMode(texture, sdlBlend(blend));
     else

@@ -91,11 +91,13 @@ private:
     // Appends one triangle, split along texture repeats when its uvs leave 0..1.
     void appendTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
     void flushGeometry(SDL_Texture* texture, BlendMode blend);
+    void splitTransposedRectangles();
 
     sdl::RendererPtr m_sdl;
     sdl::TexturePtr m_frame;
     int m_frameW = 0, m_frameH = 0;
     bool m_hasFrame = false;
+    bool m_software = false; // SDL's software renderer (needs splitTransposedRectangles)
     Size m_design{1024, 768};
     long m_frameCount = 0;
     Stats m_stats;

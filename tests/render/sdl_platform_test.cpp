@@ -1,0 +1,555 @@
+// The SDL platform around the renderer: device events to director input and callbacks,
+// frame pacing, the SDL_mixer device, screenshots, and whole headless runs. Tests whose
+// suite name starts with "Display" need a real display (run them under xvfb-run) and
+// skip without one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "TempDir.h"
+#include "actions/Action.h"
+#include "assets/FileUtils.h"
+#include "assets/Font.h"
+#include "audio/sdl/SdlAudioBackend.h"
+#include "base/Log.h"
+#include "director/Director.h"
+#include "input/EventDispatcher.h"
+#include "platform/sdl/FramePacer.h"
+#include "scene/Label.h"
+#include "scene/Layer.h"
+#include "scene/ParticleSystem.h"
+#include "scene/Sprite.h"
+
+using eng::Color4B;
+using eng::Vec2;
+using rt::Rgb;
+
+namespace {
+
+// ---------------------------------------------------------------- input
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+SDL_Event key(Uint32 type, SDL_Keycode sym, SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+SDL_Event quitEvent() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    return e;
+}
+
+const char* keyName(eng::KeyCode k) {
+    switch (k) {
+    case eng::KeyCode::KEY_BACK: return "BACK";
+    case eng::KeyCode::KEY_ENTER: return "ENTER";
+    case eng::KeyCode::KEY_P: return "P";
+    case eng::KeyCode::KEY_F3: return "F3";
+    default: return "other";
+    }
+}
+
+// A layer in the running scene that claims every touch and hears every key, writing
+// what arrives as lines like "began 1 512,576" and "key-down BACK".
+eng::RefPtr<eng::Layer> recordingLayer(std::vector<std::string>& log) {
+    auto layer = eng::Layer::create();
+    auto where = [](const char* what, eng::Touch* t) {
+        std::ostringstream os;
+        os << what << " " << t->getID() << " " << std::lround(t->getLocation().x) << ","
+           << std::lround(t->getLocation().y);
+        return os.str();
+    };
+    auto touch = eng::EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [&log, where](eng::Touch* t, eng::Event*) { log.push_back(where("began", t)); return true; };
+    touch->onTouchMoved = [&log, where](eng::Touch* t, eng::Event*) { log.push_back(where("moved", t)); };
+    touch->onTouchEnded = [&log, where](eng::Touch* t, eng::Event*) { log.push_back(where("ended", t)); };
+    touch->onTouchCancelled = [&log](eng::Touch* t, eng::Event*) {
+        log.push_back("cancelled " + std::to_string(t->getID()));
+    };
+    auto keys = eng::EventListenerKeyboard::create();
+    keys->onKeyPressed = [&log](eng::KeyCode k, eng::Event*) { log.push_back(std::string("key-down ") + keyName(k)); };
+    keys->onKeyReleased = [&log](eng::KeyCode k, eng::Event*) { log.push_back(std::string("key-up ") + keyName(k)); };
+    auto& events = eng::Director::getInstance()->getEventDispatcher();
+    events.addEventListenerWithSceneGraphPriority(touch.get(), layer.get());
+    events.addEventListenerWithSceneGraphPriority(keys.get(), layer.get());
+    return layer;
+}
+
+class PlatformInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::purge();
+        std::string why;
+        // A 512 x 384 window: window pixels are half a design point.
+        m_platform = rt::startOffscreen(rt::Backend::Software, &why, 512, 384);
+        ASSERT_TRUE(m_platform) << why;
+        auto scene = eng::Scene::create();
+        scene->addChild(recordingLayer(m_log));
+        eng::Director::getInstance()->runWithScene(scene.get());
+        eng::PlatformCallbacks cb;
+        cb.onQuit = [this] { m_calls.push_back("quit"); };
+        cb.onEnterBackground = [this] { m_calls.push_back("background"); };
+        cb.onEnterForeground = [this] { m_calls.push_back("foreground"); };
+        cb.onToggleDebugDraw = [this] { m_calls.push_back("debug-draw"); };
+        m_platform->setCallbacks(std::move(cb));
+        deliver({}); // whatever SDL queued on its own (window set-up)
+        m_log.clear();
+        m_calls.clear();
+    }
+    void TearDown() override {
+        eng::Director::purge();
+        m_platform.reset();
+    }
+    // Pushes the events through SDL's queue, polls them and runs one director frame.
+    void deliver(const std::vector<SDL_Event>& events) {
+        for (auto e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        m_platform->pollEvents(*eng::Director::getInstance());
+        eng::Director::getInstance()->mainLoop(1.0f / 60.0f);
+    }
+
+    std::unique_ptr<eng::SdlPlatform> m_platform;
+    std::vector<std::string> m_log, m_calls;
+};
+
+TEST_F(PlatformInputTest, DeviceEventsArriveAsTouchesAndKeysInDesignPoints) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a left-button drag is touch 1",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 256, 96), mouseMotion(266, 96), mouseMotion(266, 96),
+          mouseButton(SDL_MOUSEBUTTONUP, 266, 100)},
+         {"began 1 512,576", "moved 1 532,576", "ended 1 532,568"}},
+        {"hovering, other buttons and mouse events made from touches are not touches",
+         {mouseMotion(10, 10), mouseButton(SDL_MOUSEBUTTONDOWN, 20, 20, SDL_BUTTON_RIGHT),
+          mouseButton(SDL_MOUSEBUTTONUP, 20, 20, SDL_BUTTON_RIGHT),
+          mouseButton(SDL_MOUSEBUTTONDOWN, 30, 30, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
+         {}},
+        {"fingers are touches from 2, ids reused once lifted",
+         {finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f), finger(SDL_FINGERDOWN, 78, 0.5f, 0.25f),
+          finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f), finger(SDL_FINGERUP, 77, 0.5f, 0.5f),
+          finger(SDL_FINGERDOWN, 79, 0.75f, 0.75f), finger(SDL_FINGERUP, 78, 0.5f, 0.25f),
+          finger(SDL_FINGERUP, 79, 0.75f, 0.75f)},
+         {"began 2 256,384", "began 3 512,576", "moved 2 512,384", "ended 2 512,384", "began 2 768,192",
+          "ended 3 512,576", "ended 2 768,192"}},
+        {"Escape, Backspace and AC_BACK are the back key; held-key repeats are not presses",
+         {key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYUP, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_BACKSPACE),
+          key(SDL_KEYDOWN, SDLK_BACKSPACE, SDL_SCANCODE_UNKNOWN, true), key(SDL_KEYUP, SDLK_BACKSPACE),
+          key(SDL_KEYDOWN, SDLK_AC_BACK, SDL_SCANCODE_AC_BACK), key(SDL_KEYUP, SDLK_AC_BACK, SDL_SCANCODE_AC_BACK)},
+         {"key-down BACK", "key-up BACK", "key-down BACK", "key-up BACK", "key-down BACK", "key-up BACK"}},
+        {"other keys where the engine has them",
+         {key(SDL_KEYDOWN, SDLK_p), key(SDL_KEYDOWN, SDLK_RETURN), key(SDL_KEYDOWN, SDLK_q)},
+         {"key-down P", "key-down ENTER"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.clear();
+        deliver(c.events);
+        EXPECT_EQ(m_log, c.expected);
+    }
+}
+
+TEST_F(PlatformInputTest, WindowEventsReachTheCallbacks) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        std::vector<std::string> calls, input;
+    };
+    const Case cases[] = {
+        {"closing the window quits", {quitEvent()}, {"quit"}, {}},
+        {"minimise and restore", {windowEvent(SDL_WINDOWEVENT_MINIMIZED), windowEvent(SDL_WINDOWEVENT_RESTORED)},
+         {"background", "foreground"}, {}},
+        {"a restore that follows no minimise", {windowEvent(SDL_WINDOWEVENT_RESTORED)}, {}, {}},
+        {"minimising cancels a held touch",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), windowEvent(SDL_WINDOWEVENT_MINIMIZED),
+          mouseButton(SDL_MOUSEBUTTONUP, 100, 100), windowEvent(SDL_WINDOWEVENT_RESTORED)},
+         {"background", "foreground"},
+         {"began 1 200,568", "cancelled 1"}},
+        {"F3 toggles the debug overlay", {key(SDL_KEYDOWN, SDLK_F3), key(SDL_KEYUP, SDLK_F3)}, {"debug-draw"},
+         {"key-down F3", "key-up F3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_calls.clear();
+        m_log.clear();
+        deliver(c.events);
+        EXPECT_EQ(m_calls, c.calls);
+        EXPECT_EQ(m_log, c.input);
+    }
+}
+
+// ---------------------------------------------------------------- pacing
+
+// Simulated clock: each frame's work takes `work` seconds, every sleep overshoots by
+// `overshoot`; the pacer decides how long to sleep.
+struct PacedRun {
+    int frames = 0;
+    double sumDt = 0, minDt = 1, maxDt = 0;
+};
+PacedRun runPaced(double seconds, double work, double overshoot, double stallAt = -1, double stall = 0) {
+    eng::FramePacer pacer;
+    const double interval = 1.0 / 60.0;
+    double now = 0;
+    pacer.startFrame(now, interval);
+    PacedRun run;
+    bool stalled = false;
+    while (now < seconds) {
+        now += work;
+        if (!stalled && stallAt >= 0 && now >= stallAt) {
+            now += stall;
+            stalled = true;
+        }
+        const double wait = pacer.waitTime(now);
+        if (wait > 0) now += wait + overshoot;
+        const double dt = pacer.startFrame(now, interval);
+        ++run.frames;
+        run.sumDt += dt;
+        run.minDt = std::min(run.minDt, dt);
+        run.maxDt = std::max(run.maxDt, dt);
+    }
+    return run;
+}
+
+TEST(FramePacer, FramesComeAtSixtyPerSecondWhateverTheDisplayRate) {
+    struct Case {
+        const char* name;
+        double work, overshoot;
+        int frames; // in 10 s
+        double dt;
+    };
+    const Case cases[] = {
+        {"144 Hz presents", 1.0 / 144, 0, 600, 1.0 / 60},
+        {"sleeps overshoot by 0.7 ms", 1.0 / 144, 0.0007, 600, 1.0 / 60},
+        {"no vsync at all", 0.0005, 0.0002, 600, 1.0 / 60},
+        {"a machine too slow for 60", 1.0 / 40, 0, 400, 1.0 / 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PacedRun run = runPaced(10.0, c.work, c.overshoot);
+        EXPECT_NEAR(run.frames, c.frames, 1);
+        EXPECT_NEAR(run.sumDt / run.frames, c.dt, 0.0005);
+    }
+}
+
+TEST(FramePacer, AStallIsClampedAndNotCaughtUpWithABurst) {
+    const PacedRun run = runPaced(3.0, 1.0 / 144, 0, 1.0, 0.5);
+    EXPECT_FLOAT_EQ(float(run.maxDt), float(eng::FramePacer::kMaxDt));
+    EXPECT_GT(run.minDt, 1.0 / 60 - 0.001) << "no zero-length frames after the stall";
+    EXPECT_NEAR(run.frames, 150, 2); // 3 s at 60, minus the 0.5 s lost
+}
+
+TEST(SdlPlatform, HeadlessFramesAreExactlyTheIntervalWithoutWaiting) {
+    std::string why;
+    auto platform = rt::startOffscreen(rt::Backend::Software, &why);
+    ASSERT_TRUE(platform) << why;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(platform->waitForNextFrame(1.0 / 60.0), float(1.0 / 60.0));
+    EXPECT_EQ(platform->createAudioBackend(), nullptr) << "headless runs have no audio device";
+}
+
+// ---------------------------------------------------------------- audio
+
+// 0.1 s of a quiet 440 Hz tone, 16-bit mono.
+void writeWav(const std::string& path) {
+    const int rate = 22050, samples = rate / 10;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(samples * 2);
+    for (int i = 0; i < samples; ++i) u16(uint16_t(int16_t(8000 * std::sin(i * 2 * 3.14159265 * 440 / rate))));
+}
+
+TEST(SdlAudioBackend, PlaysCachedEffectsAndLoopingMusic) {
+    test::TempDir dir;
+    const std::string wav = dir.file("beep.wav");
+    writeWav(wav);
+    std::string reason;
+    auto audio = eng::SdlAudioBackend::open(&reason); // the test main picks the dummy audio driver
+    ASSERT_TRUE(audio) << reason;
+    audio->preloadEffect(wav);
+    audio->preloadEffect(wav);
+    EXPECT_EQ(audio->cachedEffects(), 1u);
+    EXPECT_GT(audio->playEffect(wav, false, 1.0f, -0.5f, 0.5f), 0u);
+    EXPECT_GE(audio->playingChannels(), 1);
+    audio->stopAllEffects();
+    EXPECT_EQ(audio->playingChannels(), 0);
+
+    audio->playMusic(wav, true);
+    EXPECT_TRUE(audio->isMusicPlaying());
+    audio->pauseMusic();
+    EXPECT_FALSE(audio->isMusicPlaying());
+    audio->resumeMusic();
+    EXPECT_TRUE(audio->isMusicPlaying());
+    audio->stopMusic();
+    EXPECT_FALSE(audio->isMusicPlaying());
+
+    eng::LogCapture log;
+    EXPECT_EQ(audio->playEffect(dir.file("missing.wav"), false, 1, 0, 1), 0u);
+    EXPECT_EQ(audio->playEffect(dir.file("missing.wav"), false, 1, 0, 1), 0u);
+    EXPECT_EQ(log.count("missing.wav"), 1u) << "a file that cannot be read is reported once";
+}
+
+TEST(SdlAudioBackend, WithoutADeviceTheGameGoesOnSilentlyAfterOneLogLine) {
+    struct Case {
+        const char* name;
+        bool mute;
+        const char* audioDriver;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"--mute", true, "dummy", "(muted)"},
+        {"no usable device", false, "no-such-driver", "audio: no sound device ("},
+    };
+    const std::string savedDriver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
+        eng::PlatformConfig config; // windowed (on the dummy video driver)
+        config.mute = c.mute;
+        eng::SdlPlatform platform;
+        std::string error;
+        ASSERT_TRUE(platform.init(config, &error)) << error;
+        eng::LogCapture log;
+        EXPECT_EQ(platform.createAudioBackend(), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("playing silently"), std::string::npos) << log.lines()[0];
+    }
+    setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+}
+
+// ---------------------------------------------------------------- screenshots and whole runs
+
+// A resource root with a font and two images, a small scene and the launcher's loop.
+class RunFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::purge();
+        eng::FileUtils::getInstance().setSearchRoots({m_dir.path()});
+        eng::FontCache::getInstance().clear();
+        std::filesystem::create_directories(m_dir.file("fonts"));
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   m_dir.file("fonts/DejaVuSans.ttf"));
+        rt::writePng(m_dir.file("box.png"), 64, 64, [](int x, int y) {
+            const bool border = x < 4 || y < 4 || x >= 60 || y >= 60;
+            return border ? Color4B(255, 255, 255, 255) : Color4B(220, 60, 30, 255);
+        });
+        rt::writePng(m_dir.file("puff.png"), 16, 16, [](int x, int y) {
+            const float d = std::hypot(float(x) - 7.5f, float(y) - 7.5f) / 8.0f;
+            return Color4B(255, 255, 255, uint8_t(std::clamp(1.0f - d, 0.0f, 1.0f) * 255));
+        });
+    }
+    void TearDown() override { eng::Director::purge(); }
+
+    // A small scene: a sky, a box that moves 200 points right in the first second and
+    // turns, a caption and smoke. Returns the box.
+    eng::RefPtr<eng::Sprite> buildScene() {
+        auto scene = eng::Scene::create();
+        scene->addChild(eng::LayerColor::create(Color4B(40, 60, 120, 255)));
+        auto box = eng::Sprite::create("box.png");
+        box->setPosition(300, 400);
+        box->setScale(2);
+        box->runAction(eng::MoveBy::create(1.0f, Vec2(200, 0)));
+        scene->addChild(box);
+        auto caption = eng::Label::createWithTTF("Mirelock3 off-screen", "DejaVuSans.ttf", 36);
+        caption->setPosition(512, 650);
+        scene->addChild(caption);
+        auto smoke = eng::ParticleSystem::createSmoke(80);
+        smoke->setTexture(eng::Director::getInstance()->getTextureCache().addImage("puff.png").get());
+        smoke->setPosition(800, 150);
+        scene->addChild(smoke);
+        eng::Director::getInstance()->runWithScene(scene.get());
+        return box;
+    }
+
+    // The launcher's loop, headless.
+    static void run(eng::Platform& platform, int frames) {
+        auto* director = eng::Director::getInstance();
+        for (int i = 0; i < frames; ++i) {
+            platform.pollEvents(*director);
+            director->mainLoop(platform.waitForNextFrame(director->getAnimationInterval()));
+            platform.beginFrame();
+            director->drawScene(*platform.renderer());
+            platform.endFrame();
+        }
+    }
+
+    static rt::Frame loadPng(const std::string& path) {
+        rt::Frame f;
+        eng::sdl::SurfacePtr raw(IMG_Load(path.c_str()));
+        EXPECT_TRUE(raw) << IMG_GetError();
+        if (!raw) return f;
+        eng::sdl::SurfacePtr rgba(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        f.width = rgba->w;
+        f.height = rgba->h;
+        f.rgba.resize(size_t(f.width) * size_t(f.height) * 4);
+        for (int y = 0; y < f.height; ++y)
+            std::memcpy(&f.rgba[size_t(y) * size_t(f.width) * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                        size_t(f.width) * 4);
+        return f;
+    }
+
+    test::TempDir m_dir;
+};
+
+class HeadlessRunTest : public RunFixture, public ::testing::WithParamInterface<rt::Backend> {};
+
+TEST_P(HeadlessRunTest, SavesTheLastFrameAsADesignSizedPng) {
+    std::string why;
+    auto platform = rt::startOffscreen(GetParam(), &why);
+    if (!platform) GTEST_SKIP() << why;
+    std::string error;
+    EXPECT_FALSE(platform->saveScreenshot(m_dir.file("early.png"), &error)) << "nothing drawn yet";
+    EXPECT_FALSE(error.empty());
+
+    buildScene();
+    run(*platform, 120);
+    const std::string shot = m_dir.file("shots/run.png"); // the folder is made on demand
+    ASSERT_TRUE(platform->saveScreenshot(shot, &error)) << error;
+    if (const char* keep = std::getenv("MIRELOCK_SCREENSHOT_DIR")) {
+        std::filesystem::create_directories(keep);
+        std::filesystem::copy_file(shot, std::string(keep) + "/headless-" + rt::backendName({GetParam(), 0}) + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const rt::Frame f = loadPng(shot);
+    ASSERT_EQ(f.width, 1024);
+    ASSERT_EQ(f.height, 768);
+    EXPECT_EQ(f.at(Vec2(500, 400)), (Rgb{220, 60, 30})) << "the box where the move left it";
+    EXPECT_EQ(f.at(Vec2(300, 400)), (Rgb{40, 60, 120})) << "sky where it started";
+    EXPECT_EQ(f.at(Vec2(500 - 62, 400)), (Rgb{255, 255, 255})) << "its border, scaled twice";
+    EXPECT_GT(f.count(eng::Rect(312, 630, 400, 40), [](const Rgb& p) { return p.r > 200 && p.g > 200; }), 200)
+        << "the caption";
+    EXPECT_GT(f.count(eng::Rect(740, 150, 120, 200), [](const Rgb& p) { return p.r > 90; }), 100) << "the smoke";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HeadlessRunTest, ::testing::Values(rt::Backend::Gl, rt::Backend::Software),
+                         rt::backendName);
+
+// ---------------------------------------------------------------- with a display
+
+class DisplayWindow : public RunFixture {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        RunFixture::SetUp();
+    }
+    std::unique_ptr<eng::SdlPlatform> openWindow(int w, int h) {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        eng::PlatformConfig config;
+        config.windowWidth = w;
+        config.windowHeight = h;
+        auto platform = std::make_unique<eng::SdlPlatform>();
+        std::string error;
+        EXPECT_TRUE(platform->init(config, &error)) << error;
+        return platform;
+    }
+};
+
+TEST_F(DisplayWindow, AWindowOfAnySizeScreenshotsWhatOffscreenDraws) {
+    std::string why;
+    rt::Frame offscreen;
+    {
+        auto platform = rt::startOffscreen(rt::Backend::Gl, &why);
+        if (!platform) GTEST_SKIP() << why;
+        buildScene();
+        run(*platform, 90);
+        ASSERT_TRUE(platform->saveScreenshot(m_dir.file("offscreen.png"), &why)) << why;
+        offscreen = loadPng(m_dir.file("offscreen.png"));
+        eng::Director::purge();
+    }
+    eng::FontCache::getInstance().clear();
+    const int sizes[][2] = {{1024, 768}, {800, 600}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+        auto platform = openWindow(size[0], size[1]);
+        ASSERT_TRUE(platform && platform->canRender());
+        EXPECT_EQ(platform->renderDriver(), "opengl");
+        buildScene();
+        run(*platform, 90);
+        const std::string shot = m_dir.file("window.png");
+        ASSERT_TRUE(platform->saveScreenshot(shot, &why)) << why;
+        const rt::Frame windowed = loadPng(shot);
+        ASSERT_EQ(windowed.width, 1024);
+        ASSERT_EQ(windowed.height, 768);
+        for (Vec2 p : {Vec2(500, 400), Vec2(300, 400), Vec2(450, 420), Vec2(100, 700)}) {
+            EXPECT_TRUE(rt::near(windowed.at(p), offscreen.at(p), size[0] == 1024 ? 0 : 6))
+                << "at (" << p.x << ", " << p.y << "): " << windowed.at(p) << " vs " << offscreen.at(p);
+        }
+        eng::Director::purge();
+        eng::FontCache::getInstance().clear();
+    }
+}
+
+TEST_F(DisplayWindow, F11TogglesFullscreen) {
+    auto platform = openWindow(1024, 768);
+    ASSERT_TRUE(platform && platform->canRender());
+    auto* director = eng::Director::getInstance();
+    for (bool expected : {true, false}) {
+        SDL_Event down = key(SDL_KEYDOWN, SDLK_F11), up = key(SDL_KEYUP, SDLK_F11);
+        SDL_PushEvent(&down);
+        SDL_PushEvent(&up);
+        platform->pollEvents(*director);
+        EXPECT_EQ(platform->isFullscreen(), expected);
+    }
+}
+
+} // namespace
