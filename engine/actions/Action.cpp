@@ -162,7 +162,8 @@ void RotateTo::startWithTarget(Node* target) {
     float start = target->getRotation();
     start = start > 0 ? std::fmod(start, 360.0f) : std::fmod(start, -360.0f);
     m_start = start;
-    m_diff = m_dst - start;
+    // The target may be given beyond a full turn (730 is 10): compare within one turn.
+    m_diff = std::fmod(m_dst - start, 360.0f);
     if (m_diff > 180) m_diff -= 360;
     if (m_diff < -180) m_diff += 360;
 }

@@ -119,7 +119,8 @@ void EventDispatcher::touchBegan(int id, Vec2 p) {
     Claim claim;
     claim.touch = touch;
     for (auto& l : touchListenersByPriority()) {
-        if (l->m_removed || !l->onTouchBegan) continue;
+        // Re-checked for each listener: a handler above may have taken this node out.
+        if (!isActive(*l) || !l->onTouchBegan) continue;
         Event ev;
         ev.setCurrentTarget(l->m_node);
         if (l->onTouchBegan(touch.get(), &ev)) {
@@ -136,7 +137,7 @@ void EventDispatcher::touchMoved(int id, Vec2 p) {
     Claim claim = it->second; // copy: handlers may end the touch or remove listeners
     claim.touch->moveTo(p);
     for (auto& l : claim.claimants) {
-        if (l->m_removed || !l->onTouchMoved) continue;
+        if (!isActive(*l) || !l->onTouchMoved) continue;
         Event ev;
         ev.setCurrentTarget(l->m_node);
         l->onTouchMoved(claim.touch.get(), &ev);
@@ -151,7 +152,7 @@ void EventDispatcher::endTouch(int id, Vec2 p, bool cancelled) {
     claim.touch->moveTo(p);
     for (auto& l : claim.claimants) {
         auto& handler = cancelled ? l->onTouchCancelled : l->onTouchEnded;
-        if (l->m_removed || !handler) continue;
+        if (!isActive(*l) || !handler) continue;
         Event ev;
         ev.setCurrentTarget(l->m_node);
         handler(claim.touch.get(), &ev);

@@ -211,15 +211,14 @@ void Menu::onTouchMoved(Touch* touch) {
 }
 
 void Menu::onTouchEnded(Touch* touch) {
-    (void)touch;
     if (!m_tracking) return;
     m_tracking = false;
     RefPtr<MenuItem> item(m_selectedItem);
     m_selectedItem = nullptr;
-    if (item) {
-        item->unselected();
-        item->activate();
-    }
+    if (!item) return;
+    item->unselected();
+    // The lift may come without a move before it: only a lift on the item activates it.
+    if (itemForTouch(touch->getLocation()) == item.get()) item->activate();
 }
 
 void Menu::onTouchCancelled(Touch* touch) {
