@@ -59,6 +59,10 @@ RefPtr<Texture> TextureCache::getTextureForKey(const std::string& name) const {
 
 void TextureCache::removeAllTextures() { m_byPath.clear(); }
 
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(m_byPath, [](const auto& entry) { return entry.second->referenceCount() == 1; });
+}
+
 // ---------------------------------------------------------------- sheet frames
 
 RefPtr<SpriteFrame> SpriteFrame::create(RefPtr<Texture> tex, const Rect& rect, bool rotated, const Vec2& offset,

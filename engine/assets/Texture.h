@@ -39,6 +39,9 @@ public:
     RefPtr<Texture> addImage(const std::string& name);
     RefPtr<Texture> getTextureForKey(const std::string& name) const;
     void removeAllTextures();
+    // Drops every texture nothing but the cache holds (a screen going away frees what only
+    // it showed); textures still shown by a sprite or a sheet frame stay.
+    void removeUnusedTextures();
     size_t size() const { return m_byPath.size(); }
 
     // Reads width and height from a PNG file header; false when it is not a readable PNG.
