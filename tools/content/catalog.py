@@ -1,0 +1,98 @@
+"""Every asset name the game's code asks for, by kind.
+
+This is the source of Resources/manifest.txt. The generators must produce
+exactly these names (tools/check_content.py verifies it), so the manifest, the
+files and the code's requests cannot drift apart silently.
+"""
+
+
+def seq(pattern, first, last):
+    return [pattern % i for i in range(first, last + 1)]
+
+
+def pairs(*stems):
+    out = []
+    for s in stems:
+        out += [s + "normal.png", s + "active.png"]
+    return out
+
+
+RUNNER1 = (seq("run_%d-ipad.png", 1, 14) + seq("run_%d.png", 1, 31) +
+           ["rollPlayer-ipad.png", "ropePlayer1.png", "stick_skate.png", "dirt.png", "dirt_1.png"])
+
+RUNNER2 = (seq("2run/2run%d.png", 0, 30) + seq("2runtohang/2runtoHang%d.png", 0, 9) +
+           seq("2hang/2Hang%d.png", 1, 25) + seq("2hangtorun/2HangtoRun%d.png", 1, 10) +
+           seq("2runtoskate/2runtoSkate%d.png", 1, 15) + seq("2skate/2Skate%d.png", 0, 35) +
+           seq("2skatetorun/2SkatetoRun%d.png", 1, 10))
+
+OBSTACLE_FILES = (seq("spike_%d.png", 1, 3) + ["obs_deadBreaker.png"] + seq("1fg_%d.png", 1, 6) +
+                  seq("2Bird%d.png", 1, 2) + seq("str_%d.png", 1, 8) +
+                  ["jumpPlayer.png", "Magnet.png", "autorun.png", "hingerotate.png", "crate.png",
+                   "flag_1.png", "flag_2.png"])
+
+EFFECTS_AND_GROUND = ["MagnetCircle.png", "CircularParticle1.png", "fire_lightBrown.png", "bgBlack.png",
+                      "newGrassCity.png", "newRopePillar.png", "newRope1.png"]
+
+HUD = ["1pause_normal1.png", "1pause_active1.png", "newStar_Lifelevel.png", "num_strip_ml.png",
+       "score.png", "Instruct.png", "particle_green.png", "autorun_arrow.png", "makeshimrunauto.png",
+       "max2perlvl.png", "max10perSession.png"]
+
+POPUPS = (["layout_final_empty.png", "youtripped_layout.png", "layout1.png", "topframe.png",
+           "bottomframe.png", "heart.png", "glow.png", "levelcomplete.png", "levelfailed.png",
+           "GameComplete.png", "highscore_popup.png", "paused1.png", "paused_tips.png", "star.png",
+           "PurchaseBg.png", "Content.png", "Lives.png"] +
+          pairs("1home_", "replay_", "1next_", "continue_", "1buy_", "levelselect_", "play_", "add_") +
+          ["Continue_147.png", "Continue_120.png", "147_Fromstart_normal.1.png",
+           "120_Fromstart_active.1.png", "purchase_active.png", "purchase_normal.png",
+           "cancel_active.png", "cancel_normal.png"])
+
+SCENERY = (["newCity1ax.png", "newCity1bx.png", "2-D.png", "2-E.png", "forest1ax.png", "forest1bx.png",
+            "forest3aax.png", "forest3bbx.png"] + seq("lightening_%d.png", 1, 4) +
+           ["Rain.png", "newTrain.png", "plane.png"])
+
+MENUS = (["Default-Landscape.png", "cityMenuBg.png", "cityMenuRoller.png", "frame_2.png", "title.png",
+          "1sound_normal.png", "1sound_normal_pressed.png", "1sound_active.png",
+          "1sound_active_pressed.png"] + pairs("shop_", "arcade_", "campaign_", "left_") +
+         ["levelframe.png", "scrollingButton.png", "home1.png", "home2.png", "LevelBase1.png", "points.png",
+          "levelLockButton.png", "forest1a.png", "store_layout.png", "character1_framed.png",
+          "character2_framed.png", "red_frame.png", "Transparent.png", "stars.png", "pointer.png",
+          "magnet_addon.png"])
+
+IMAGES = RUNNER1 + RUNNER2 + OBSTACLE_FILES + EFFECTS_AND_GROUND + HUD + POPUPS + SCENERY + MENUS
+
+# frames the game creates from the "Hurdle.plist" sheet
+FRAMES = (["newRoller1.png", "newRoller3.png", "newRoller4.png", "hinge.png", "str_1.png", "flag_1.png",
+           "flag_2.png", "Anchor_a.png", "spring2_edit.png", "base.png", "life2.png", "newCone.png",
+           "glider.png", "bike.png", "hurdleFire.png"] + seq("forest%d.png", 1, 7) +
+          seq("newHalfRoller%d.png", 1, 3) +
+          ["booster.png", "hurdleNormalBlade.png", "forestAnchor.png", "forestRoller.png",
+           "forestEndFlag.png", "fg_1.png"])
+
+SHEETS = ["Hurdle.plist"]
+
+FONTS = ["LithosPro-Regular.ttf", "Marker Felt.ttf", "Stark.ttf", "Stencil Cargo Army.ttf", "arial.ttf",
+         "fonts/DejaVuSans.ttf"]
+
+SOUNDS = ["ml2_Achment.mp3", "ML2Jump_New.mp3", "ML2Level_Fail_New.mp3", "GT1.mp3", "GT2.mp3", "GT3.mp3",
+          "menu_tuneML2.mp3", "sfx-checkpost.mp3", "sfx-click.mp3", "sfx-jump1.mp3",
+          "sfx-level_completed.mp3", "sfx-level_failed1.mp3", "sfx-life (heart).mp3",
+          "sfx-play_level.mp3", "sfx-spring.mp3", "sfx-star collection.mp3", "PowerUp.mp3",
+          "Boxfallnew.mp3", "Lighteningnew.mp3", "Birdflying.mp3", "Lightningsmall2.mp3",
+          "Lightningsmallnew.mp3", "NewLightning.mp3"]
+
+
+def entries():
+    """Sorted (kind, name) pairs of the manifest."""
+    out = set()
+    for kind, names in (("image", IMAGES), ("frame", FRAMES), ("sheet", SHEETS),
+                        ("font", FONTS), ("sound", SOUNDS)):
+        for n in names:
+            out.add((kind, n))
+    return sorted(out)
+
+
+def check_unique():
+    for kind, names in (("image", IMAGES), ("frame", FRAMES), ("sound", SOUNDS)):
+        dup = {n for n in names if names.count(n) > 1}
+        if dup:
+            raise SystemExit("duplicate %s names: %s" % (kind, sorted(dup)))

@@ -1,0 +1,515 @@
+#!/usr/bin/python3
+"""Draw every single-file image of the game (all but the runner frames, which
+gen_runner.py draws, and the sheet frames of gen_sheet.py) into Resources/.
+
+Sizes follow where the game shows each image; see the notes by each group.
+Layout factors: a point of the 480 x 320 authoring grid is (2.1333, 2.4)
+screen points.
+
+Usage: gen_images.py [RESOURCES_DIR]
+"""
+import math
+import os
+import random
+import sys
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content import figures as fg  # noqa: E402
+from content import obstacles as ob  # noqa: E402
+from content import scenery as sc  # noqa: E402
+from content import ui  # noqa: E402
+from content.draw import Art, Linear, Radial, heart_points, mix, save, shade, star_points  # noqa: E402
+
+FX, FY = 1024 / 480.0, 768 / 320.0
+W = ui.WHITE
+INK = ui.INK
+
+
+# ------------------------------------------------------------------ obstacles and pickups (files)
+
+def obstacle_files():
+    out = {}
+    for i in (1, 2, 3):
+        out["spike_%d.png" % i] = ob.spikes(i)
+    out["obs_deadBreaker.png"] = ob.breaker()
+    for i in range(1, 7):
+        out["1fg_%d.png" % i] = ob.finish_flag(i)
+    for i in (1, 2):
+        out["2Bird%d.png" % i] = ob.bird(i)
+    for i in range(1, 9):
+        out["str_%d.png" % i] = ob.star(i)
+    out["jumpPlayer.png"] = ob.jump_marker()
+    out["Magnet.png"] = ob.magnet()
+    out["autorun.png"] = ob.autorun_badge()
+    out["hingerotate.png"] = ob.hinge(standing=True)
+    out["crate.png"] = ob.crate()
+    out["flag_1.png"] = ob.checkpoint_flag(True)
+    out["flag_2.png"] = ob.checkpoint_flag(False)
+    return out
+
+
+# ------------------------------------------------------------------ effects and ground
+
+def effects_and_ground():
+    out = {}
+    # magnet ring round the runner (about 24 x 72 points): 120 px across
+    a = Art(120, 120)
+    a.ring(60, 60, 57, 48, (170, 110, 255, 150))
+    a.ring(60, 60, 50, 47, (230, 210, 255, 220))
+    for k in range(8):
+        ang = math.radians(k * 45 + 10)
+        a.polygon(star_points(60 + 53 * math.cos(ang), 60 + 53 * math.sin(ang), 6, 2, 4), (255, 255, 255))
+    out["MagnetCircle.png"] = a.image()
+    # autorun swirl, spinning round the runner
+    a = Art(110, 110)
+    for k in range(3):
+        a.arc(55, 55, 48 - k * 4, k * 120, k * 120 + 80, 7 - k, (120, 255, 120, 220))
+        a.arc(55, 55, 40 - k * 4, k * 120 + 60, k * 120 + 130, 4, (255, 250, 120, 200))
+    out["CircularParticle1.png"] = a.image()
+    out["fire_lightBrown.png"] = ui.soft_blob(64, (190, 140, 90), hard=0.3)
+    out["bgBlack.png"] = ground_texture()
+    a = Art(128, 32)
+    a.rect((0, 10, 128, 32), (60, 130, 50))
+    rng = random.Random(2)
+    for i in range(40):
+        x = i * 3.2 + rng.uniform(-1, 1)
+        a.polygon([(x, 14), (x + 2, rng.uniform(0, 8)), (x + 4, 14)], (90, 170, 70))
+    out["newGrassCity.png"] = a.image()
+    # rope pillar: 200 px tall so its top lands where the rope's anchor hangs
+    a = Art(36, 200)
+    a.rect((9, 10, 27, 200), Linear((9, 0), (27, 0), (150, 110, 70), (110, 76, 44), (70, 46, 24)),
+           outline=INK, ow=1.5)
+    for y in range(30, 200, 40):
+        a.line([(9, y), (27, y + 6)], 1.5, (60, 40, 20))
+    a.rrect((4, 2, 32, 14), 3, (80, 84, 96), outline=INK, ow=1.5)
+    a.circle(18, 8, 3, (200, 204, 214))
+    out["newRopePillar.png"] = a.image()
+    # one rope slice covers a 24-grid-unit segment (51.2 points) and its thickness
+    a = Art(54, 10)
+    a.rrect((0, 2, 54, 8), 3, (176, 128, 70), outline=(70, 44, 20), ow=1)
+    for x in range(-4, 54, 6):
+        a.line([(x, 8), (x + 5, 2)], 1.5, (120, 84, 40))
+    out["newRope1.png"] = a.image()
+    return out
+
+
+def ground_texture(s=128):
+    """Dark ground, tiling seamlessly in both directions."""
+    a = Art(s, s, ss=2, bg=(44, 38, 40))
+    rng = random.Random(9)
+    for _ in range(60):
+        x, y, r = rng.uniform(0, s), rng.uniform(0, s), rng.uniform(2, 7)
+        col = rng.choice([(58, 50, 50), (34, 30, 32), (66, 56, 52), (50, 44, 46)])
+        for dx in (-s, 0, s):
+            for dy in (-s, 0, s):
+                if -r <= x + dx <= s + r and -r <= y + dy <= s + r:
+                    a.ellipse((x + dx - r, y + dy - r * 0.7, x + dx + r, y + dy + r * 0.7), col)
+    return a.image()
+
+
+# ------------------------------------------------------------------ HUD
+
+def hud():
+    out = {}
+    out["1pause_normal1.png"] = ui.button(100, 100, ui.ORANGE, False, icon="pause", shape="round")
+    out["1pause_active1.png"] = ui.button(100, 100, ui.ORANGE, True, icon="pause", shape="round")
+    # heart over star: the life count is shown right of the heart, the star count right of the star
+    a = Art(70, 116)
+    a.rrect((2, 2, 68, 114), 14, (0, 0, 0, 90), outline=(255, 255, 255, 120), ow=2)
+    ui.icon_heart(a, (10, 10, 60, 56))
+    ui.icon_star(a, (9, 62, 61, 108))
+    out["newStar_Lifelevel.png"] = a.image()
+    out["num_strip_ml.png"] = digit_strip()
+    # best-score marker: a tall gold line with a "BEST" flag near the top of the screen
+    a = Art(80, 768, ss=2)
+    for y in range(0, 768, 28):
+        a.rect((37, y, 43, y + 16), (255, 210, 60, 200))
+    a.rrect((6, 60, 74, 104), 8, Linear((0, 60), (0, 104), (255, 236, 120), (230, 150, 20)), outline=INK, ow=2)
+    a.text(40, 82, "BEST", "display", 22, W, stroke=2, stroke_fill=INK)
+    out["score.png"] = a.image()
+    out["Instruct.png"] = instructions()
+    out["particle_green.png"] = ui.glow_rays(256, (90, 255, 110))
+    # arrow pointing down-right at the autorun button (tinted by the game: drawn light)
+    a = Art(160, 160)
+    pts = [(20, 40), (40, 20), (104, 84), (118, 50), (140, 140), (50, 118), (84, 104)]
+    a.polygon(pts, Linear((0, 0), (0, 160), (255, 255, 255), (205, 215, 230)), outline=(40, 40, 50), ow=4)
+    out["autorun_arrow.png"] = a.image()
+    out["makeshimrunauto.png"] = ui.caption_image(1000, 96, [("Tap here: he runs by himself!", 1.0)], 60,
+                                                  col=(245, 248, 255))
+    out["max2perlvl.png"] = ui.caption_image(700, 84, [("Max 2 per level", 1.0)], 56, col=(245, 248, 255))
+    out["max10perSession.png"] = ui.caption_image(700, 84, [("Max 5 per run", 1.0)], 56, col=(245, 248, 255))
+    return out
+
+
+def digit_strip():
+    """Character map "./0123456789", cells 22 x 52."""
+    chars = "./0123456789"
+    cw, ch = 22, 52
+    a = Art(cw * len(chars), ch, ss=4)
+    for i, c in enumerate(chars):
+        a.text(i * cw + cw / 2, ch / 2 + 1, c, "display", 40, Linear((0, 8), (0, 44), (255, 255, 255),
+                                                                      (255, 214, 90)), stroke=2.5, stroke_fill=INK)
+    return a.image()
+
+
+def instructions():
+    w, h = 900, 190
+    a = Art(w, h, ss=2)
+    for i, (title, sub, icon) in enumerate((("TAP", "left side: jump", "tap"), ("HOLD", "right side: roll", "hold"))):
+        x0 = 10 + i * 450
+        a.rrect((x0, 10, x0 + 430, h - 10), 26, (10, 30, 50, 170), outline=(255, 255, 255, 200), ow=3)
+        hx, hy = x0 + 80, h / 2
+        a.circle(hx, hy, 44, (255, 255, 255, 40), outline=(255, 255, 255, 160), ow=3)
+        if icon == "tap":
+            a.polygon([(hx - 16, hy + 38), (hx - 16, hy - 10), (hx - 6, hy - 30), (hx + 4, hy - 10),
+                       (hx + 22, hy - 4), (hx + 22, hy + 38)], (255, 224, 190), outline=INK, ow=2.5)
+            a.arc(hx - 6, hy - 30, 14, 200, 340, 3, (255, 255, 120))
+        else:
+            a.polygon([(hx - 22, hy + 38), (hx - 22, hy - 14), (hx + 22, hy - 14), (hx + 22, hy + 38)],
+                      (255, 224, 190), outline=INK, ow=2.5)
+            for k in range(3):
+                a.ring(hx, hy - 14, 18 + k * 8, 15 + k * 8, (255, 255, 120, 200 - 60 * k))
+        a.text(x0 + 275, 70, title, "display", 60, (255, 230, 90), stroke=3, stroke_fill=INK)
+        a.text(x0 + 275, 135, sub, "display", 34, W, stroke=2, stroke_fill=INK)
+    return a.image()
+
+
+# ------------------------------------------------------------------ popups
+# A level popup's menu shows at 0.8 about the screen centre; its background
+# panel (760 x 540) stands at grid (240, 160) with a vertical scale of 1.1.
+
+PANEL_W, PANEL_H, PANEL_SY = 760, 540, 1.1
+
+
+def panel_px(gx, gy):
+    """Where a menu item at grid (gx, gy) lands on the popup panel image."""
+    return PANEL_W / 2 + (gx - 240) * FX, PANEL_H / 2 - (gy - 160) * FY / PANEL_SY
+
+
+def popups():
+    out = {}
+    out["layout_final_empty.png"] = ui.panel(PANEL_W, PANEL_H).image()
+    # jungle failed popup: its own heading and the captions of the score labels
+    a = ui.panel(PANEL_W, PANEL_H)
+    a.text(PANEL_W / 2, 98, "YOU TRIPPED!", "display", 62, Linear((0, 70), (0, 126), (255, 240, 140), (255, 150, 40)),
+           stroke=4, stroke_fill=INK)
+    sx, sy = panel_px(120, 185)
+    a.text(sx, sy - 52, "SCORE", "display", 30, (190, 230, 255), anchor="lm", stroke=2, stroke_fill=INK)
+    bx, by = panel_px(152, 156)
+    a.text(bx - 10, by, "BEST", "display", 30, (255, 220, 120), anchor="rm", stroke=2, stroke_fill=INK)
+    out["youtripped_layout.png"] = a.image()
+    # pause panel: a recessed row for buying autoruns (tips, count, price, "+")
+    a = ui.panel(PANEL_W, PANEL_H)
+    x0, _ = panel_px(150, 0)
+    _, y0 = panel_px(0, 232)
+    x1, _ = panel_px(418, 0)
+    _, y1 = panel_px(0, 158)
+    a.rrect((x0, y0, x1, y1), 18, (0, 0, 0, 70), outline=(255, 210, 90, 160), ow=2)
+    out["layout1.png"] = a.image()
+    out["topframe.png"] = ui.frame_bar(720, 110, top=True)
+    out["bottomframe.png"] = ui.frame_bar(720, 110, top=False)
+    a = Art(160, 150)
+    ui.icon_heart(a, (6, 6, 154, 144))
+    out["heart.png"] = a.image()
+    out["glow.png"] = ui.glow_rays(260)
+    out["levelcomplete.png"] = ui.heading(800, 160, "LEVEL COMPLETE!", (255, 250, 160), (255, 170, 30))
+    out["GameComplete.png"] = ui.heading(800, 160, "ALL LEVELS DONE!", (200, 255, 200), (40, 200, 90))
+    out["levelfailed.png"] = ui.heading(700, 140, "LEVEL FAILED", (255, 200, 190), (230, 50, 40))
+    out["paused1.png"] = ui.heading(600, 140, "PAUSED", (220, 240, 255), (80, 170, 255))
+    a = Art(220, 130, ss=2)
+    a.polygon(star_points(110, 65, 108, 74, 14, rot=0), Linear((0, 0), (0, 130), (255, 90, 90), (200, 20, 40)),
+              outline=INK, ow=3)
+    a.text(110, 50, "NEW", "display", 34, W, stroke=2.5, stroke_fill=INK)
+    a.text(110, 84, "BEST!", "display", 38, (255, 240, 120), stroke=2.5, stroke_fill=INK)
+    out["highscore_popup.png"] = a.image()
+    out["paused_tips.png"] = ui.caption_image(420, 80, [("Autoruns left", 1.0), ("tap + to buy one", 0.6)], 40,
+                                              align="right")
+    a = Art(72, 72)
+    ui.icon_star(a, (4, 4, 68, 68))
+    out["star.png"] = a.image()
+    # lives prompt and not-enough-stars popup
+    a = ui.panel(560, 360)
+    out["PurchaseBg.png"] = a.image()
+    out["Content.png"] = ui.caption_image(520, 130, [("Oops!", 1.0), ("You need more", 0.8)], 52, align="right")
+    out["Content.png"] = _right_trim(out["Content.png"], 180)
+    a = Art(130, 110)
+    ui.icon_heart(a, (40, 4, 126, 84))
+    ui.icon_heart(a, (4, 30, 80, 104))
+    out["Lives.png"] = a.image()
+    a = Art(130, 110)
+    ui.icon_star(a, (44, 2, 124, 80))
+    ui.icon_star(a, (4, 30, 80, 106))
+    out["stars.png"] = a.image()
+    a = Art(1024, 768, ss=1)
+    a.rect((0, 0, 1024, 768), (0, 0, 0, 150))
+    out["Transparent.png"] = a.image()
+    # buttons of the popups
+    B = 150
+    for stem, col, icon, cap in (("1home_", ui.BLUE, "home", "Home"), ("replay_", ui.ORANGE, "replay", "Replay"),
+                                 ("1next_", ui.GREEN, "next", "Next"), ("continue_", ui.GREEN, "continue", "Continue"),
+                                 ("1buy_", ui.PURPLE, "cart", "Buy"), ("levelselect_", ui.BLUE, "levels", "Levels"),
+                                 ("play_", ui.GREEN, "play", "Play")):
+        for state, pressed in (("normal", False), ("active", True)):
+            out[stem + state + ".png"] = ui.button(B, B, col, pressed, icon=icon, caption=cap)
+    # the "+" is shown as the normal image in one place and the pressed one in another:
+    # two looks of a pressable button, green and bright lime
+    out["add_normal.png"] = ui.button(70, 70, ui.GREEN, False, icon="plus", shape="round")
+    out["add_active.png"] = ui.button(70, 70, (150, 220, 40), True, icon="plus", shape="round")
+    out["Continue_147.png"] = ui.button(147, 147, ui.GREEN, False, icon="continue", shape="round")
+    out["Continue_120.png"] = _shrunk(ui.button(147, 147, ui.GREEN, True, icon="continue", shape="round"), 120)
+    out["147_Fromstart_normal.1.png"] = ui.button(147, 147, ui.ORANGE, False, icon="fromstart", shape="round")
+    out["120_Fromstart_active.1.png"] = _shrunk(ui.button(147, 147, ui.ORANGE, True, icon="fromstart",
+                                                          shape="round"), 120)
+    # the lives prompt uses *_active as the normal image and *_normal as the pressed one
+    out["purchase_active.png"] = ui.button(190, 80, ui.PURPLE, False, caption="Buy", shape="pill")
+    out["purchase_normal.png"] = ui.button(190, 80, ui.PURPLE, True, caption="Buy", shape="pill")
+    out["cancel_active.png"] = ui.button(190, 80, ui.RED, False, caption="Cancel", shape="pill")
+    out["cancel_normal.png"] = ui.button(190, 80, ui.RED, True, caption="Cancel", shape="pill")
+    return out
+
+
+def _shrunk(im, size):
+    """The pressed round button drawn smaller on the same canvas."""
+    small = im.convert("RGBa").resize((size, size), Image.LANCZOS).convert("RGBA")
+    out = Image.new("RGBA", im.size, (0, 0, 0, 0))
+    out.alpha_composite(small, ((im.width - size) // 2, (im.height - size) // 2))
+    return out
+
+
+def _right_trim(im, keep_right_margin):
+    """Move right-aligned text left so the icon beside it has room."""
+    out = Image.new("RGBA", im.size, (0, 0, 0, 0))
+    out.alpha_composite(im.crop((keep_right_margin, 0, im.width, im.height)), (0, 0))
+    return out
+
+
+# ------------------------------------------------------------------ menus and shop
+
+def menus():
+    out = {}
+    out["Default-Landscape.png"] = splash()
+    out["cityMenuBg.png"] = sc.city_menu_bg()
+    out["cityMenuRoller.png"] = ob.saw(2, 200)
+    out["frame_2.png"] = menu_frame()
+    out["title.png"] = title()
+    out["1sound_normal.png"] = ui.button(80, 80, ui.TEAL, False, icon=lambda a, b: ui.icon_speaker(a, b, True),
+                                         shape="round")
+    out["1sound_normal_pressed.png"] = ui.button(80, 80, ui.TEAL, True,
+                                                 icon=lambda a, b: ui.icon_speaker(a, b, True), shape="round")
+    out["1sound_active.png"] = ui.button(80, 80, (120, 130, 140), False,
+                                         icon=lambda a, b: ui.icon_speaker(a, b, False), shape="round")
+    out["1sound_active_pressed.png"] = ui.button(80, 80, (120, 130, 140), True,
+                                                 icon=lambda a, b: ui.icon_speaker(a, b, False), shape="round")
+    for state, pressed in (("normal", False), ("active", True)):
+        out["shop_%s.png" % state] = ui.button(300, 130, ui.PURPLE, pressed, icon=None, caption="Shop",
+                                               caption_size=64)
+        # shown squeezed to 0.7 x 1.1 on the main menu: drawn 1.5 times wider
+        out["arcade_%s.png" % state] = wide_button(ui.GREEN, pressed, "Arcade")
+        out["campaign_%s.png" % state] = wide_button(ui.BLUE, pressed, "Campaign")
+        out["left_%s.png" % state] = ui.button(70, 90, ui.ORANGE, pressed, icon=ui.icon_arrow_left, radius=16)
+    out["levelframe.png"] = level_frame()
+    a = Art(24, 24)
+    a.circle(12, 12, 9, (255, 255, 255), outline=INK, ow=2)
+    out["scrollingButton.png"] = a.image()
+    out["home1.png"] = ui.button(120, 120, ui.BLUE, False, icon="home", shape="round")
+    out["home2.png"] = ui.button(120, 120, ui.BLUE, True, icon="home", shape="round")
+    out["LevelBase1.png"] = level_base()
+    # flag mark, tinted green or red by the game: drawn white
+    a = Art(40, 40)
+    a.line([(10, 4), (10, 37)], 3.5, (240, 240, 240), outline=INK, ow=1.5)
+    a.polygon([(11, 5), (34, 12), (11, 21)], (255, 255, 255), outline=INK, ow=1.5)
+    out["points.png"] = a.image()
+    out["levelLockButton.png"] = padlock()
+    out["forest1a.png"] = sc.jungle_backdrop()
+    out["store_layout.png"] = store_layout()
+    out["character1_framed.png"] = portrait(fg.LOOK1, (60, 120, 220))
+    out["character2_framed.png"] = portrait(fg.LOOK2, (230, 120, 60))
+    a = Art(300, 340)
+    a.rrect((4, 4, 296, 336), 26, (0, 0, 0, 0), outline=(255, 40, 40), ow=8)
+    a.glow(lambda t: t.rrect((4, 4, 296, 336), 26, (0, 0, 0, 0), outline=(255, 255, 255), ow=8), (255, 60, 60, 200), 4)
+    out["red_frame.png"] = a.image()
+    a = Art(40, 40)
+    a.polygon([(6, 8), (34, 8), (20, 34)], Linear((0, 8), (0, 34), (255, 250, 150), (255, 160, 0)), outline=INK, ow=2)
+    out["pointer.png"] = a.image()
+    a = Art(52, 30)
+    a.rrect((3, 3, 49, 27), 7, Linear((0, 3), (0, 27), (255, 120, 110), (210, 20, 40)), outline=INK, ow=2)
+    a.rrect((8, 6, 44, 13), 3, (255, 255, 255, 110))
+    out["magnet_addon.png"] = a.image()
+    return out
+
+
+def wide_button(col, pressed, caption):
+    im = ui.button(400, 160, col, pressed, caption=caption, caption_size=70)
+    return im.convert("RGBa").resize((600, 160), Image.LANCZOS).convert("RGBA")
+
+
+def title():
+    w, h = 720, 200
+    a = Art(w, h, ss=2)
+    a.rrect((20, 30, w - 20, h - 24), 40, (10, 30, 50, 170), outline=ui.GOLD, ow=5)
+    a.text(w / 2, h / 2 + 6, "Mirelock3", "display", 118, (0, 0, 0, 130))
+    a.text(w / 2, h / 2, "Mirelock3", "display", 118, Linear((0, 40), (0, 160), (255, 250, 170), (255, 170, 30),
+                                                               (230, 90, 20)), stroke=6, stroke_fill=INK)
+    return a.image()
+
+
+def splash():
+    """Launch image. The menu layer shows it at 0.79 about a point right of and
+    above the screen centre, so it is drawn large and centred on what shows."""
+    w, h = 1580, 1172
+    a = Art(w, h, ss=1)
+    a.rect((0, 0, w, h), Linear((0, 0), (0, h), (20, 40, 80), (40, 110, 120), (10, 30, 40)))
+    cx, cy = 648, 640
+    a.circle(cx, cy - 20, 420, Radial((cx, cy - 20), 420, (255, 220, 120, 120), (255, 200, 100, 0)))
+    im = fg.render(fg.run_pose(0.25), fg.LOOK1, 260, 320, 280, ("feet", 130, 10), ss=2)
+    a.overlay(im, cx - 380, cy - 250)
+    im2 = fg.render(fg.run_pose(0.75), fg.LOOK2, 260, 320, 290, ("feet", 130, 10), ss=2)
+    a.overlay(im2, cx + 120, cy - 250)
+    a.text(cx, cy + 150, "Mirelock3", "display", 170, Linear((0, cy + 80), (0, cy + 220), (255, 250, 170),
+                                                           (255, 160, 30)), stroke=8, stroke_fill=INK)
+    a.text(cx, cy + 270, "loading...", "display", 44, (220, 240, 255), stroke=3, stroke_fill=INK)
+    return a.image()
+
+
+def menu_frame():
+    w, h = 1024, 768
+    a = Art(w, h, ss=1)
+    a.rrect((0, 0, w, h), 0, (0, 0, 0, 0), outline=(10, 20, 40, 150), ow=40)
+    a.rrect((14, 14, w - 14, h - 14), 30, (0, 0, 0, 0), outline=ui.GOLD_DARK, ow=6)
+    a.rrect((20, 20, w - 20, h - 20), 26, (0, 0, 0, 0), outline=ui.GOLD, ow=3)
+    for x, y in ((30, 30), (w - 30, 30), (30, h - 30), (w - 30, h - 30)):
+        a.circle(x, y, 12, Radial((x - 3, y - 3), 14, (255, 240, 170), ui.GOLD, ui.GOLD_DARK), outline=INK, ow=2)
+    return a.image()
+
+
+def level_frame():
+    """Panel behind the level buttons, turned like their grid (3 degrees)."""
+    w, h = 1024, 768
+    a = Art(w, h, ss=1)
+    cx, cy = 537, 768 - 339
+    hw, hh = 430, 240
+    ang = math.radians(3)
+
+    def rot(x, y):
+        return (cx + x * math.cos(ang) + y * math.sin(ang), cy - x * math.sin(ang) + y * math.cos(ang))
+    for k, (grow, col) in enumerate(((12, (0, 0, 0, 90)), (6, ui.GOLD_DARK), (0, (14, 44, 70, 200)))):
+        pts = [rot(x, y) for x, y in ((-hw - grow, -hh - grow), (hw + grow, -hh - grow), (hw + grow, hh + grow),
+                                      (-hw - grow, hh + grow))]
+        a.polygon([(x, y + (8 if k == 0 else 0)) for x, y in pts], col)
+    pts = [rot(x, y) for x, y in ((-hw + 10, -hh + 10), (hw - 10, -hh + 10), (hw - 10, hh - 10), (-hw + 10, hh - 10))]
+    a.line(pts + [pts[0]], 3, ui.GOLD, cap=True)
+    return a.image()
+
+
+def level_base():
+    """Level button, 214 x 240: the number sits in the middle, the three flag
+    marks along the bottom (x 90-196, y 60-74 from the bottom)."""
+    w, h = 214, 240
+    a = Art(w, h, ss=3)
+    a.rrect((10, 16, w - 6, h - 2), 30, (0, 0, 0, 110))
+    a.rrect((6, 6, w - 10, h - 12), 30, Linear((0, 6), (0, h), (90, 190, 255), (30, 110, 220), (16, 60, 140)),
+            outline=INK, ow=4)
+    a.rrect((16, 14, w - 20, 110), 22, Linear((0, 14), (0, 110), (255, 255, 255, 110), (255, 255, 255, 10)))
+    a.rrect((70, h - 84, w - 14, h - 50), 14, (0, 0, 0, 80))
+    return a.image()
+
+
+def padlock():
+    w, h = 110, 120
+    a = Art(w, h)
+    a.arc(55, 50, 28, 180, 360, 12, (200, 206, 216), outline=INK, ow=2.5)
+    a.line([(27, 50), (27, 60)], 12, (200, 206, 216), outline=INK, ow=2.5, cap=False)
+    a.line([(83, 50), (83, 60)], 12, (200, 206, 216), outline=INK, ow=2.5, cap=False)
+    a.rrect((14, 56, 96, 114), 12, Linear((0, 56), (0, 114), (255, 226, 110), (230, 160, 20), (170, 100, 10)),
+            outline=INK, ow=3)
+    a.circle(55, 80, 8, INK)
+    a.polygon([(50, 82), (60, 82), (58, 100), (52, 100)], INK)
+    return a.image()
+
+
+def store_layout():
+    """Shop panel, shown 1.2 x 1.4 times about the screen centre (960 x 728
+    points). Slots and icons sit beside the counts the shop places."""
+    w, h = 800, 520
+    a = ui.panel(w, h, inner=False)
+
+    def px(X, Y):       # screen point -> panel pixel
+        return 400 + (X - 512) / 1.2, 260 - (Y - 384) / 1.4
+    a.text(400, 40, "SHOP", "display", 46, Linear((0, 20), (0, 60), (255, 250, 170), (255, 170, 30)), stroke=3,
+           stroke_fill=INK)
+    # character corner
+    x0, y0 = px(140, 600)
+    x1, y1 = px(440, 232)
+    a.rrect((x0, y0, x1, y1), 22, (0, 0, 0, 70), outline=(255, 210, 90, 160), ow=2)
+    # item rows: stars, lives, autoruns
+    for Y, icon, cap in ((612, "star", "STARS"), (490, "heart", "LIVES"), (370, "auto", "AUTORUN")):
+        x, y = px(650, Y)
+        rx0, ry0 = px(600, Y + 50)
+        rx1, ry1 = px(950, Y - 58)
+        a.rrect((rx0, ry0, rx1, ry1), 16, (0, 0, 0, 60))
+        if icon == "star":
+            ui.icon_star(a, (x - 24, y - 30, x + 24, y + 14))
+        elif icon == "heart":
+            ui.icon_heart(a, (x - 24, y - 30, x + 24, y + 12))
+        else:
+            a.circle(x, y - 8, 21, Linear((0, y - 30), (0, y + 14), (255, 236, 90), (255, 170, 0)), outline=INK, ow=2)
+            a.polygon([(x - 8, y - 20), (x + 10, y - 8), (x - 8, y + 4)], (40, 200, 70), outline=INK, ow=1.5)
+        a.text(x, y + 26, cap, "display", 15, W, stroke=1.5, stroke_fill=INK)
+    # magnet: four slots for the level marks, caption under them
+    for X in (300.5, 330.5, 360.3, 390.2):
+        x, y = px(X * FX, 105 * FY)
+        a.rrect((x - 26, y - 17, x + 26, y + 17), 8, (0, 0, 0, 90), outline=(255, 255, 255, 140), ow=2)
+    x, y = px(345 * FX, 80 * FY)
+    a.text(x, y, "MAGNET", "display", 22, (255, 210, 210), stroke=2, stroke_fill=INK)
+    return a.image()
+
+
+def portrait(look, bg):
+    """A character card for the shop's choice of runner."""
+    w, h = 300, 340
+    a = Art(w, h, ss=2)
+    a.rrect((6, 6, w - 6, h - 6), 26, Linear((0, 0), (0, h), shade(bg, 1.4), bg, shade(bg, 0.55)),
+            outline=ui.GOLD, ow=6)
+    a.circle(w / 2, 150, 110, (255, 255, 255, 50))
+    im = fg.render(fg.run_pose(0.2), look, 240, 300, 250, ("feet", 120, 14), ss=2)
+    a.overlay(im, 30, 4)
+    a.rrect((40, h - 62, w - 40, h - 20), 18, (0, 0, 0, 120))
+    a.text(w / 2, h - 41, "RUNNER %d" % (1 if look is fg.LOOK1 else 2), "display", 28, W, stroke=2, stroke_fill=INK)
+    return a.image()
+
+
+# ------------------------------------------------------------------ scenery
+
+def scenery():
+    out = {}
+    out["newCity1ax.png"], out["newCity1bx.png"] = sc.city_far()
+    out["2-D.png"], out["2-E.png"] = sc.city_near()
+    out["forest1ax.png"], out["forest1bx.png"] = sc.jungle_far()
+    out["forest3aax.png"], out["forest3bbx.png"] = sc.jungle_near()
+    for n in range(1, 5):
+        out["lightening_%d.png" % n] = sc.lightning(n)
+    out["Rain.png"] = sc.rain_drop()
+    out["newTrain.png"] = sc.train()
+    out["plane.png"] = sc.plane()
+    return out
+
+
+GROUPS = {"obstacles": obstacle_files, "effects": effects_and_ground, "hud": hud, "popups": popups,
+          "menus": menus, "scenery": scenery}
+
+
+def main():
+    args = sys.argv[1:]
+    res = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources")
+    only = args[1:]
+    for gname, fn in GROUPS.items():
+        if only and gname not in only:
+            continue
+        for name, im in fn().items():
+            save(im, os.path.join(res, name))
+
+
+if __name__ == "__main__":
+    main()
