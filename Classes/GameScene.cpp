@@ -1,0 +1,5 @@
+#include "GameScene.h"
+
+eng::RefPtr<GameScene> GameScene::create() {
+    return eng::makeRef<GameScene>();
+}
