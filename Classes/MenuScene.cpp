@@ -2,8 +2,10 @@
 
 #include "AppGlobals.h"
 
-eng::RefPtr<MenuScene> MenuScene::create() {
-    auto scene = eng::makeRef<MenuScene>();
+eng::RefPtr<MenuScene> MenuScene::create() { return eng::makeRef<MenuScene>(); }
+
+MenuScene::MenuScene() {
     m_iShowAd = 0; // a new main menu restarts the interstitial counter
-    return scene;
+    m_layer = MenuLayer::create();
+    addChild(m_layer.get(), 1);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "DesktopInterfaceManager.h"
+#include "ExitPrompt.h"
 #include "GameApp.h"
 #include "InputScript.h"
 #include "LevelShortcuts.h"
@@ -63,10 +64,10 @@ private:
     std::ofstream m_out;
 };
 
-// Quits the desktop game when the exit dialog says yes. The quit prompt itself is drawn
-// by the main menu's own screens; until they exist the answer is yes at once.
+// The platform's exit dialog on the desktop: the engine-drawn "Quit Mirelock3?" prompt;
+// its yes ends the run.
 void installExitHandler() {
-    DesktopInterfaceManager::shared().setExitHandler([] { Director::getInstance()->end(); });
+    DesktopInterfaceManager::shared().setExitHandler([] { ExitPrompt::show(); });
 }
 
 } // namespace

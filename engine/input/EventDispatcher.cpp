@@ -162,9 +162,23 @@ void EventDispatcher::endTouch(int id, Vec2 p, bool cancelled) {
 void EventDispatcher::touchEnded(int id, Vec2 p) { endTouch(id, p, false); }
 void EventDispatcher::touchCancelled(int id, Vec2 p) { endTouch(id, p, true); }
 
+std::vector<RefPtr<EventListener>> EventDispatcher::keyboardListenersInOrder() const {
+    // Registration order, except that negative fixed priorities (modal overlays) come
+    // first, lowest value first.
+    std::vector<RefPtr<EventListener>> out;
+    for (const auto& l : m_listeners)
+        if (l->type() == EventListener::Type::Keyboard) out.push_back(l);
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        const int pa = a->m_fixedPriority && a->m_fixed < 0 ? a->m_fixed : 0;
+        const int pb = b->m_fixedPriority && b->m_fixed < 0 ? b->m_fixed : 0;
+        return pa < pb;
+    });
+    return out;
+}
+
 void EventDispatcher::keyPressed(KeyCode key) {
     if (!m_enabled) return;
-    std::vector<RefPtr<EventListener>> snapshot = m_listeners; // registration order
+    std::vector<RefPtr<EventListener>> snapshot = keyboardListenersInOrder();
     for (auto& l : snapshot) {
         if (l->type() != EventListener::Type::Keyboard || !isActive(*l)) continue;
         auto* k = static_cast<EventListenerKeyboard*>(l.get());
@@ -178,7 +192,7 @@ void EventDispatcher::keyPressed(KeyCode key) {
 
 void EventDispatcher::keyReleased(KeyCode key) {
     if (!m_enabled) return;
-    std::vector<RefPtr<EventListener>> snapshot = m_listeners;
+    std::vector<RefPtr<EventListener>> snapshot = keyboardListenersInOrder();
     for (auto& l : snapshot) {
         if (l->type() != EventListener::Type::Keyboard || !isActive(*l)) continue;
         auto* k = static_cast<EventListenerKeyboard*>(l.get());

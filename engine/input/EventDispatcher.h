@@ -4,7 +4,9 @@
 // Touch listeners are one-by-one with scene-graph priority: the listener whose node is
 // drawn on top gets a touch first; a listener that claims it (onTouchBegan returns true)
 // and swallows keeps it from those below; only claimants get the later moved/ended/
-// cancelled. Keyboard listeners all get every key, in the order they were registered.
+// cancelled. Keyboard listeners all get every key, in the order they were registered;
+// only a listener with a negative fixed priority (a modal overlay) is asked before them.
+// A key handler that stops the event's propagation keeps it from the listeners after it.
 // Listeners belong to a node and work only while that node is running (in the running
 // scene). A listener removed during dispatch is not called afterwards.
 #include <functional>
@@ -169,6 +171,7 @@ public:
 private:
     bool isActive(const EventListener& l) const;
     std::vector<RefPtr<EventListenerTouchOneByOne>> touchListenersByPriority() const;
+    std::vector<RefPtr<EventListener>> keyboardListenersInOrder() const;
     void endTouch(int id, Vec2 p, bool cancelled);
     void purgeRemoved();
 
