@@ -95,6 +95,16 @@ eng::Node* Background::hudLayer() const {
 }
 
 void Background::InitialiseGameLayer(GameLayer* gameLayer, bool levelSelectionLayout) {
+    // A second call replaces the first set of bands instead of stacking another on it.
+    RemoveTrainSprite();
+    RemovePlaneSprite();
+    for (auto* layer : {&m_layer1, &m_layer2, &m_layer3, &m_layer4, &m_effectsLayer}) {
+        if (*layer) removeChild(layer->get(), true);
+        layer->reset();
+    }
+    if (m_screenFlash) m_screenFlash->removeFromParentAndCleanup(true);
+    m_screenFlash.reset();
+
     m_gameLayer = gameLayer;
 
     m_layer1 = ScrollingLayer::create();

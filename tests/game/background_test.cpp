@@ -145,6 +145,21 @@ TEST_F(BackgroundTest, TheBandsFollowTheRunnerInBothThemes) {
     }
 }
 
+TEST_F(BackgroundTest, BuildingTheBandsAgainReplacesThemInsteadOfStackingThem) {
+    Background& b = make(kCity);
+    srandom(6);
+    b.showRunningTrain();
+    const size_t children = b.getChildrenCount();
+    eng::RefPtr<ScrollingLayer> oldFar = b.getLayer1();
+    eng::RefPtr<eng::Sprite> oldTrain = b.getTrain();
+    b.InitialiseGameLayer(nullptr, false);
+    EXPECT_EQ(b.getChildrenCount(), children);
+    EXPECT_EQ(oldFar->getParent(), nullptr);
+    EXPECT_EQ(oldTrain->getParent(), nullptr);
+    EXPECT_EQ(b.getTrain(), nullptr);
+    EXPECT_EQ(b.getLayer1()->getSpriteVector().size(), 2u);
+}
+
 TEST_F(BackgroundTest, UpdatesBeforeTheBandsAreBuiltOnlyCount) {
     store->setIntegerForKey("THEME_SELECTION", kCity);
     bg = Background::create();
