@@ -204,7 +204,7 @@ def popups():
     a = ui.panel(PANEL_W, PANEL_H)
     x0, _ = panel_px(150, 0)
     _, y0 = panel_px(0, 232)
-    x1, _ = panel_px(418, 0)
+    x1, _ = panel_px(404, 0)
     _, y1 = panel_px(0, 158)
     a.rrect((x0, y0, x1, y1), 18, (0, 0, 0, 70), outline=(255, 210, 90, 160), ow=2)
     out["layout1.png"] = a.image()
@@ -232,8 +232,8 @@ def popups():
     # lives prompt and not-enough-stars popup
     a = ui.panel(560, 360)
     out["PurchaseBg.png"] = a.image()
-    out["Content.png"] = ui.caption_image(520, 130, [("Oops!", 1.0), ("You need more", 0.8)], 52, align="right")
-    out["Content.png"] = _right_trim(out["Content.png"], 180)
+    # shares the popup with an icon (Lives.png or stars.png) just right of x 350
+    out["Content.png"] = ui.caption_image(520, 130, [("Oops!", 1.0), ("You need more", 0.62)], 62, align=340)
     a = Art(130, 110)
     ui.icon_heart(a, (40, 4, 126, 84))
     ui.icon_heart(a, (4, 30, 80, 104))
@@ -246,7 +246,7 @@ def popups():
     a.rect((0, 0, 1024, 768), (0, 0, 0, 150))
     out["Transparent.png"] = a.image()
     # buttons of the popups
-    B = 150
+    B = 140
     for stem, col, icon, cap in (("1home_", ui.BLUE, "home", "Home"), ("replay_", ui.ORANGE, "replay", "Replay"),
                                  ("1next_", ui.GREEN, "next", "Next"), ("continue_", ui.GREEN, "continue", "Continue"),
                                  ("1buy_", ui.PURPLE, "cart", "Buy"), ("levelselect_", ui.BLUE, "levels", "Levels"),
@@ -275,13 +275,6 @@ def _shrunk(im, size):
     small = im.convert("RGBa").resize((size, size), Image.LANCZOS).convert("RGBA")
     out = Image.new("RGBA", im.size, (0, 0, 0, 0))
     out.alpha_composite(small, ((im.width - size) // 2, (im.height - size) // 2))
-    return out
-
-
-def _right_trim(im, keep_right_margin):
-    """Move right-aligned text left so the icon beside it has room."""
-    out = Image.new("RGBA", im.size, (0, 0, 0, 0))
-    out.alpha_composite(im.crop((keep_right_margin, 0, im.width, im.height)), (0, 0))
     return out
 
 

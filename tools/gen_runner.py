@@ -106,7 +106,7 @@ def dust(w, h, seed):
         x = w * 0.15 + rng.uniform(0, w * 0.45)
         r = rng.uniform(5, 10)
         y = h - r - rng.uniform(0, 5)
-        col = (196, 168, 128, 170) if k % 2 else (220, 200, 170, 150)
+        col = (170, 140, 100, 210) if k % 2 else (205, 182, 148, 200)
         a.circle(x, y, r, col)
     return a.image()
 

@@ -138,6 +138,15 @@ class Radial:
         return Image.merge("RGBA", [full.point(tb) for tb in tables])
 
 
+def _transparent(fill):
+    return isinstance(fill, tuple) and len(fill) == 4 and fill[3] == 0
+
+
+def _see_through(fill):
+    """A plain colour that does not cover what lies under it."""
+    return isinstance(fill, tuple) and len(fill) == 4 and fill[3] < 255
+
+
 class Art:
     def __init__(self, w, h, ss=4, bg=None):
         self.w, self.h, self.ss = int(w), int(h), ss
@@ -213,12 +222,21 @@ class Art:
         self.ellipse((cx - r, cy - r, cx + r, cy + r), fill, outline, ow, opacity)
 
     def rrect(self, box, radius, fill, outline=None, ow=0, opacity=1.0):
+        """Rounded rectangle. With a see-through fill the outline is drawn as a
+        ring around it (a fully transparent fill leaves just a frame)."""
         x0, y0, x1, y1 = box
         ss = self.ss
+        hollow = _see_through(fill)
         if outline and ow > 0:
             b = (x0 - ow, y0 - ow, x1 + ow, y1 + ow)
-            self.paint(*self.mask_for([b[:2], b[2:]], 1, lambda d, loc: d.rounded_rectangle(
-                loc(b[:2]) + loc(b[2:]), radius=(radius + ow) * ss, fill=255)), outline, opacity)
+
+            def ring(d, loc):
+                d.rounded_rectangle(loc(b[:2]) + loc(b[2:]), radius=(radius + ow) * ss, fill=255)
+                if hollow:
+                    d.rounded_rectangle(loc(box[:2]) + loc(box[2:]), radius=max(0, radius) * ss, fill=0)
+            self.paint(*self.mask_for([b[:2], b[2:]], 1, ring), outline, opacity)
+        if _transparent(fill):
+            return
         self.paint(*self.mask_for([box[:2], box[2:]], 1, lambda d, loc: d.rounded_rectangle(
             loc(box[:2]) + loc(box[2:]), radius=max(0, radius) * ss, fill=255)), fill, opacity)
 

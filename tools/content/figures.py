@@ -231,12 +231,12 @@ def _sparks(a, p0, p1, phase, scale):
     import random
     rng = random.Random(phase)
     for base in (p0, p1):
-        for _ in range(3):
-            ang = math.radians(rng.uniform(150, 210))
-            ln = rng.uniform(0.04, 0.09) * scale
+        for _ in range(4):
+            ang = math.radians(rng.uniform(150, 200))
+            ln = rng.uniform(0.08, 0.16) * scale
             x0, y0 = base[0], base[1] + 0.02 * scale
-            a.line([(x0, y0), (x0 + math.cos(ang) * ln, y0 - math.sin(ang) * ln * 0.6)], max(1.0, 0.012 * scale),
-                   (255, 230, 90))
+            a.line([(x0, y0), (x0 + math.cos(ang) * ln, y0 - math.sin(ang) * ln * 0.7)], max(1.2, 0.02 * scale),
+                   (255, 210, 60), outline=(255, 120, 0), ow=max(0.5, 0.006 * scale))
 
 
 # ----------------------------------------------------------------- poses

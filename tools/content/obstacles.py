@@ -384,7 +384,6 @@ def anchor():
     a = Art(w, h)
     cx = w / 2
     iron = Linear((0, 0), (w, h), (120, 126, 138), (46, 50, 60), (24, 26, 32))
-    a.glow(lambda t: t.circle(cx, h / 2 + 2, 30, (255, 255, 255)), (230, 30, 30, 150), 4)
     a.ring(cx, 9, 7, 3.5, STEEL_LIGHT)
     a.line([(cx, 14), (cx, h - 12)], 9, iron, outline=INK, ow=1.5)
     a.line([(cx - 18, 22), (cx + 18, 22)], 7, iron, outline=INK, ow=1.5)
@@ -397,7 +396,10 @@ def anchor():
         x, y = arm[0] if side > 0 else arm[-1]
         a.polygon([(x - 7 * side, y + 4), (x + 6 * side, y - 14), (x + 8 * side, y + 6)], RED, outline=INK, ow=1.5)
     a.polygon([(cx - 6, h - 12), (cx, h - 2), (cx + 6, h - 12)], RED, outline=INK, ow=1.5)
-    return a.image()
+    halo = Art(w, h)
+    halo.glow(lambda t: t.overlay(a), (240, 40, 40, 255), 2.5, strength=2.0)
+    halo.overlay(a)
+    return halo.image()
 
 
 def spring_coil():
@@ -595,8 +597,8 @@ def forest(n):
         w, h = 66, 72
         a = Art(w, h)
         cx, cy = w / 2, h / 2
-        _thorns(a, [((cx + 22 * math.cos(t), cy + 25 * math.sin(t)), t) for t in
-                    [i * math.pi / 6 for i in range(12)]], 9, 8)
+        _thorns(a, [((cx + 21 * math.cos(t), cy + 24 * math.sin(t)), t) for t in
+                    [i * math.pi / 6 for i in range(12)]], 12, 9)
         a.ellipse((cx - 24, cy - 27, cx + 24, cy + 27), Radial((cx - 8, cy - 10), 36, (90, 120, 50), (44, 70, 30),
                                                               (20, 34, 14)), outline=INK, ow=1.5)
         rng = random.Random(3)
@@ -608,8 +610,8 @@ def forest(n):
         if n == 4:      # thorn vine
             vine = [(4 + i * 8, h / 2 + 6 * math.sin(i * 0.9)) for i in range(12)]
             _thorns(a, [((x, y), (-math.pi / 2 if i % 2 else math.pi / 2) + 0.4) for i, (x, y) in
-                        enumerate(vine[1:-1])], 11, 6)
-            a.line(vine, 9, Linear((0, 0), (0, h), (70, 110, 40), (30, 56, 20)), outline=INK, ow=1.5)
+                        enumerate(vine[1:-1])], 16, 8)
+            a.line(vine, 8, Linear((0, 0), (0, h), (70, 110, 40), (30, 56, 20)), outline=INK, ow=1.5)
         elif n == 5:    # bramble log with red spikes
             _thorns(a, [((10 + i * 13, 14), -math.pi / 2) for i in range(6)], 12, 7, col=RED_DARK, tip=RED)
             _thorns(a, [((16 + i * 13, h - 12), math.pi / 2) for i in range(6)], 8, 7, col=RED_DARK, tip=RED)

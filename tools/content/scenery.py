@@ -99,7 +99,7 @@ def city_near():
         w = round(rng.uniform(120, 240))
         x = round(x)
         top = row(rng.uniform(170, 360))
-        col = mix(rng.choice(FACADES), haze, 0.25)[:3]
+        col = mix(rng.choice(FACADES), haze, 0.45)[:3]
         roof = rng.random()
         seed = rng.randrange(1 << 30)
         for bx in _wrapped(x, w):
@@ -123,13 +123,13 @@ def _building(a, x, top, w, col, roof, seed):
     cols = max(2, int((w - 20) / 30))
     gap = (w - 20) / cols
     yy = top + 22
-    lit = (255, 222, 130)
-    dark = shade(col, 0.55)
+    lit = mix((255, 222, 130), col, 0.35)[:3]
+    dark = shade(col, 0.7)
     while yy < row(0) + 40:
         for c in range(cols):
             wx = x + 10 + c * gap + gap * 0.18
-            on = rng.random() < 0.35
-            a.rect((wx, yy, wx + gap * 0.64, yy + 24), lit if on else dark, outline=(40, 34, 60), ow=1)
+            on = rng.random() < 0.3
+            a.rect((wx, yy, wx + gap * 0.6, yy + 22), lit if on else dark)
         yy += 40
 
 

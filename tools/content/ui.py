@@ -233,6 +233,8 @@ def panel(w, h, ss=2, header=None, inner=True):
 def heading(w, h, text, col_top, col_bottom, size=None, role="display", stroke_col=INK):
     a = Art(w, h, ss=2)
     size = size or h * 0.62
+    while a.text_width(text, role, size) > w * 0.92:    # fit the width
+        size *= 0.95
     a.text(w / 2, h / 2 + 4, text, role, size, (0, 0, 0, 120))
     a.text(w / 2, h / 2, text, role, size, Linear((0, h * 0.2), (0, h * 0.8), col_top, col_bottom),
            stroke=size * 0.07, stroke_fill=stroke_col)
@@ -248,6 +250,8 @@ def caption_image(w, h, lines, size, col=WHITE, align="center", role="display", 
         s = size * k
         if align == "center":
             x, anchor = w / 2, "mm"
+        elif isinstance(align, (int, float)):
+            x, anchor = align, "rm"             # right-aligned at that x
         else:
             x, anchor = w - 6, "rm"
         a.text(x, y, text, role, s, col, anchor=anchor, stroke=stroke if stroke is not None else s * 0.09,
