@@ -54,12 +54,13 @@ def shade(c, k):
             int(c[2] + (255 - c[2]) * t), c[3])
 
 
-def _lut(stops):
-    """stops: [(t, color)] sorted -> four 256-entry lookup tables."""
+def _lut(stops, full=255.0):
+    """stops: [(t, color)] sorted -> four 256-entry lookup tables; the value
+    `full` stands for t = 1 (larger values clamp)."""
     stops = [(t, rgba(c)) for t, c in stops]
     tables = [[], [], [], []]
     for i in range(256):
-        t = i / 255.0
+        t = min(1.0, i / full)
         if t <= stops[0][0]:
             c = stops[0][1]
         elif t >= stops[-1][0]:
@@ -130,11 +131,12 @@ class Radial:
         cx, cy, r = self.c[0] * ss, self.c[1] * ss, self.r * ss
         size = int(math.ceil(2 * r)) or 1
         g = Image.radial_gradient("L").resize((size, size), Image.BILINEAR)
-        # radial_gradient reaches 255 at the middle of the edges (radius 128 of 256)
+        # PIL's gradient is about 181 at the middle of its edges (distance 128 of
+        # 256) and 255 only in the corners: 181 is t = 1, at radius r
         full = Image.new("L", (w, h), 255)
         full.paste(g, (int(round(cx - r - x0)), int(round(cy - r - y0))))
         # outside the pasted square the value stays 255 (t = 1)
-        tables = _lut(self.stops)
+        tables = _lut(self.stops, full=181.0)
         return Image.merge("RGBA", [full.point(tb) for tb in tables])
 
 
