@@ -34,6 +34,14 @@ inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
 // when that backend cannot run here (the caller skips).
 inline std::unique_ptr<eng::SdlPlatform> startOffscreen(Backend backend, std::string* why,
                                                         int windowWidth = 1024, int windowHeight = 768) {
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer reports allocations inside Mesa's EGL that it frees only at unload;
+    // sanitizer runs cover the software renderer.
+    if (backend == Backend::Gl) {
+        *why = "GL off-screen is not run under AddressSanitizer (leaks inside Mesa's EGL)";
+        return nullptr;
+    }
+#endif
     // The test main sets SDL_VIDEODRIVER=dummy unless set; GL needs "offscreen".
     setenv("SDL_VIDEODRIVER", backend == Backend::Gl ? "offscreen" : "dummy", 1);
     eng::PlatformConfig config;

@@ -369,6 +369,51 @@ TEST_P(RenderTest, SheetFramesDrawUprightWhetherStoredTurnedOrNot) {
     }
 }
 
+// The content pack ships a few sheet frames also as plain files with the same pixels
+// (one stored turned in the sheet): drawn either way they must look the same.
+TEST_P(RenderTest, ContentPackSheetFramesMatchTheirStandaloneFiles) {
+    const std::string resources = std::string(MIRELOCK_SOURCE_DIR) + "/Resources";
+    if (!std::filesystem::exists(resources + "/Hurdle.plist")) GTEST_SKIP() << "no content pack in " << resources;
+    eng::FileUtils::getInstance().setSearchRoots({resources});
+    ASSERT_TRUE(eng::Director::getInstance()->getSpriteFrameCache().addSpriteFramesWithFile("Hurdle.plist"));
+    for (const char* name : {"flag_1.png", "str_1.png"}) {
+        SCOPED_TRACE(name);
+        clearScene();
+        auto frame = eng::Director::getInstance()->getSpriteFrameCache().getSpriteFrameByName(name);
+        ASSERT_TRUE(frame);
+        auto fromFile = eng::Sprite::create(name);
+        auto fromSheet = eng::Sprite::createWithSpriteFrame(frame.get());
+        ASSERT_TRUE(fromFile && fromSheet);
+        ASSERT_EQ(fromFile->getContentSize(), fromSheet->getContentSize());
+        for (auto& s : {fromFile, fromSheet}) s->setAnchorPoint(Vec2(0, 0));
+        fromFile->setPosition(100, 100);
+        fromSheet->setPosition(500, 100);
+        m_scene->addChild(fromFile);
+        m_scene->addChild(fromSheet);
+        const rt::Frame f = this->frame();
+        const eng::Size size = fromFile->getContentSize();
+        // SDL's software triangles sample a frame stored turned up to a pixel off from
+        // how its rectangle copy samples the upright file; GL matches exactly.
+        const int slack = GetParam() == rt::Backend::Software && frame->rotated ? 1 : 0;
+        auto matches = [&](float x, float y) {
+            const Rgb want = f.at(Vec2(100 + x + 0.5f, 100 + y + 0.5f));
+            for (int dy = -slack; dy <= slack; ++dy)
+                for (int dx = -slack; dx <= slack; ++dx)
+                    if (rt::near(f.at(Vec2(500 + x + float(dx) + 0.5f, 100 + y + float(dy) + 0.5f)), want, 2))
+                        return true;
+            return false;
+        };
+        int compared = 0, differing = 0;
+        for (float y = 3; y < size.height - 3; y += 2)
+            for (float x = 3; x < size.width - 3; x += 2) {
+                ++compared;
+                if (!matches(x, y)) ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "of " << compared << " samples (frame stored "
+                                << (frame->rotated ? "turned" : "upright") << ")";
+    }
+}
+
 TEST_P(RenderTest, TextureRectLargerThanTheTextureRepeatsIt) {
     // 8 x 8: left half red, right half blue.
     rt::writePng(m_dir.file("stripe.png"), 8, 8,
