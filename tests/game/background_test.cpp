@@ -12,6 +12,9 @@
 #include "AppGlobals.h"
 #include "Background.h"
 #include "CoreFixtures.h"
+#include "GameLayer.h"
+#include "HudLayer.h"
+#include "assets/FileUtils.h"
 #include "audio/AudioEngine.h"
 #include "scene/ParticleSystem.h"
 #include "storage/SettingsStore.h"
@@ -549,6 +552,109 @@ TEST_F(BackgroundTest, DestroyingTheSceneryTakesDownItsBandsAndAnyCrossingVehicl
     }
     for (ScrollingLayer* l : {far.get(), near.get(), third.get(), effects.get()}) EXPECT_EQ(l->getParent(), nullptr);
     frames(400); // nothing left to call back into the gone scenery
+}
+
+// ------------------------------------------------------------------ in a game scene
+
+// The scenery with a real game layer and heads-up layer, on the game's own images.
+class BackgroundInGameTest : public BackgroundTest {
+protected:
+    void SetUp() override {
+        BackgroundTest::SetUp();
+        eng::FileUtils::getInstance().setSearchRoots({MIRELOCK_SOURCE_DIR "/Resources"});
+        store->setIntegerForKey("THEME_SELECTION", kJungle);
+        store->setBoolForKey("JungleFirstTime", true);
+        hud = HudLayer::create();
+        unscaled = eng::Layer::create();
+        game = GameLayer::create(hud.get(), unscaled.get(), nullptr);
+        bg = Background::create();
+        scene().addChild(bg.get(), 0);
+        scene().addChild(hud.get(), 5);
+        bg->InitialiseGameLayer(game.get(), false);
+        frames(60); // past the opening flash
+    }
+    void TearDown() override {
+        scene().removeAllChildren();
+        bg.reset();
+        game.reset();
+        hud.reset();
+        unscaled.reset();
+        BackgroundTest::TearDown();
+    }
+    eng::RefPtr<HudLayer> hud;
+    eng::RefPtr<eng::Layer> unscaled;
+    eng::RefPtr<GameLayer> game;
+};
+
+TEST_F(BackgroundInGameTest, TheScreenFlashWaitsHiddenInTheHeadsUpLayer) {
+    eng::Sprite* flash = bg->getScreenFlash();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->getParent(), hud.get());
+    EXPECT_EQ(flash->getLocalZOrder(), 3);
+    EXPECT_FALSE(flash->isVisible());
+    EXPECT_EQ(flash->imageName(), "lightening_1.png");
+    EXPECT_TRUE(Near(flash->getPosition(), eng::Vec2(240 * fx(), 160 * fy())));
+    EXPECT_EQ(bg->getGameLayer(), game.get());
+}
+
+TEST_F(BackgroundInGameTest, ADoubleFlashShowsTwoDifferentImagesThenEverythingGoesDark) {
+    ASSERT_NE(bg->getScreenFlash(), nullptr);
+    const int events = 45;
+    const auto expected = jungleEvents(23, events);
+    srandom(23);
+    int doubles = 0;
+    for (int i = 0; i < events; ++i) {
+        SCOPED_TRACE("event " + std::to_string(i + 1));
+        bg->LighteningEffect();
+        std::vector<std::string> shown; // screen-flash images while it is lit, in order
+        bool skyLitThroughout = true;
+        for (int f = 0; f < 20; ++f) {
+            eng::Sprite* screen = bg->getScreenFlash();
+            if (screen->isVisible() && (shown.empty() || shown.back() != screen->imageName())) {
+                shown.push_back(screen->imageName());
+                skyLitThroughout = skyLitThroughout && bg->getSkyFlash()->isVisible();
+            }
+            frames(1);
+        }
+        EXPECT_FALSE(bg->getScreenFlash()->isVisible());
+        EXPECT_FALSE(bg->getSkyFlash()->isVisible());
+        if (expected[i].n != 3) {
+            EXPECT_TRUE(shown.empty()) << "a small flash leaves the screen flash alone";
+            continue;
+        }
+        ++doubles;
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_NE(shown[0], shown[1]);
+        EXPECT_EQ(shown[0], "lightening_" + std::to_string(expected[i].first) + ".png");
+        EXPECT_EQ(shown[1], "lightening_" + std::to_string(expected[i].second) + ".png");
+        EXPECT_EQ(bg->getLastFlashImage(), expected[i].first);
+        EXPECT_TRUE(skyLitThroughout);
+    }
+    EXPECT_GE(doubles, 8) << "enough double flashes to cover each repeat case";
+}
+
+TEST_F(BackgroundInGameTest, RainFallsInTheHeadsUpLayerAndIsTakenAwayWhenItStops) {
+    srandom(31);
+    std::vector<eng::RefPtr<eng::Node>> emitters;
+    for (int call = 1; call <= kJungleFirst + kJungleEvery * 5; ++call) {
+        frame();
+        eng::Node* rain = bg->getRain();
+        if (rain && (emitters.empty() || emitters.back() != rain)) {
+            emitters.emplace_back(rain);
+            EXPECT_EQ(rain->getParent(), hud.get());
+            EXPECT_EQ(rain->getLocalZOrder(), 2);
+            EXPECT_EQ(hud->getChildByTag(99), rain);
+        }
+    }
+    // Rain fell from the 4th event and stopped on the 6th.
+    ASSERT_EQ(emitters.size(), 1u);
+    EXPECT_EQ(emitters[0]->getParent(), nullptr);
+    EXPECT_EQ(hud->getChildByTag(99), nullptr);
+    EXPECT_FALSE(bg->isRaining());
+    // While it fell it really rained: particles came and went.
+    auto* system = dynamic_cast<eng::ParticleSystem*>(emitters[0].get());
+    ASSERT_NE(system, nullptr);
+    EXPECT_GT(system->getParticleCount(), 0);
 }
 
 } // namespace
