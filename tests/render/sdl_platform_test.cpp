@@ -257,7 +257,7 @@ PacedRun runPaced(double seconds, double work, double overshoot, double stallAt 
     return run;
 }
 
-TEST(FramePacer, FramesComeAtSixtyPerSecondWhateverTheDisplayRate) {
+TEST(FramePacer, FramesComeAtSixtyPerSecondWhateverTheRefreshRate) {
     struct Case {
         const char* name;
         double work, overshoot;

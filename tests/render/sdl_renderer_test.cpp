@@ -550,6 +550,40 @@ TEST_P(RenderTest, TextIsRasterisedAgainOnlyWhenTextFontOrSizeChanges) {
     }
 }
 
+TEST_P(RenderTest, CharacterMapLabelsDrawTheirCellsInOrder) {
+    // Cells of 10 x 16 for '0', '1', '2': red, green, blue.
+    rt::writePng(m_dir.file("digits.png"), 30, 16, [](int x, int) {
+        return x < 10 ? Color4B(255, 0, 0, 255) : x < 20 ? Color4B(0, 255, 0, 255) : Color4B(0, 0, 255, 255);
+    });
+    auto label = eng::LabelAtlas::create("2101", "digits.png", 10, 16, '0');
+    label->setPosition(100, 100);
+    label->setScale(4); // cells 40 x 64 from (100, 100)
+    m_scene->addChild(label);
+    const rt::Frame f = frame();
+    const Rgb expected[] = {kBlue, kGreen, kRed, kGreen};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(f.at(Vec2(120.0f + 40.0f * float(i), 132)), expected[i]) << "character " << i;
+    EXPECT_EQ(f.at(Vec2(100 + 160 + 4, 132)), kBlack) << "after the last character";
+}
+
+TEST_P(RenderTest, DebugOverlayDrawsOverTheSceneOnlyWhenEnabled) {
+    m_scene->addChild(eng::LayerColor::create(Color4B(0, 0, 80, 255)));
+    auto* director = eng::Director::getInstance();
+    director->setDebugDrawer([](eng::Renderer& r) {
+        r.drawLine(Vec2(100, 300), Vec2(900, 300), Color4B(255, 255, 0, 255));
+        r.drawSolidRect(eng::AffineTransform::IDENTITY, Rect(600, 500, 50, 50), Color4B(0, 255, 0, 128),
+                        eng::BlendMode::Normal);
+    });
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        director->setDebugDrawEnabled(enabled);
+        const rt::Frame f = frame();
+        const int lit = f.count(Rect(100, 298, 800, 4), [](const Rgb& p) { return p.r > 200 && p.g > 200; });
+        EXPECT_EQ(lit > 700, enabled) << lit << " line pixels";
+        const Rgb box = f.at(Vec2(625, 525)), want = enabled ? Rgb{0, 128, 40} : Rgb{0, 0, 80};
+        EXPECT_TRUE(rt::near(box, want, 2)) << box << " vs " << want;
+    }
+}
+
 // ---------------------------------------------------------------- particles
 
 TEST_P(RenderTest, ParticlesDrawAsOneTexturedBatchWithTheirBlend) {
