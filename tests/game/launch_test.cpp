@@ -53,10 +53,13 @@ TEST_F(LaunchTest, FreshStoreGetsExactlyTheFirstLaunchValues) {
         {"music", true},             {"Life", 3},              {"Star", 0},
         {"level", 1},                {"levelSet2", 32},        {"MagnetUpgrade", 0},
         {"AutorunUpgrade", 0},       {"PlayerType", 1},        {"AutoRunCount", 3},
-        {"APPLAUNCH", 1},            {"COMMINGFROMGAMEAPP", true},
+        {"APPLAUNCH", 1},
     };
     // Same keys, same values and the same types (an int written as a bool would differ).
-    EXPECT_EQ(contents(), expected);
+    // "COMMINGFROMGAMEAPP" is the main menu's to clear once it has shown its splash.
+    auto got = contents();
+    EXPECT_EQ(got.erase("COMMINGFROMGAMEAPP"), 1u);
+    EXPECT_EQ(got, expected);
     EXPECT_EQ(store->getIntegerForKey("CurrentLevel"), 0) << "no mode chosen yet";
 }
 
@@ -75,7 +78,6 @@ TEST_F(LaunchTest, LaterLaunchKeepsProgress) {
     EXPECT_EQ(store->getIntegerForKey("Life"), 1);
     EXPECT_EQ(store->getIntegerForKey("APPLAUNCH"), 6);
     EXPECT_FALSE(store->getBoolForKey("JungleFirstTime"));
-    EXPECT_TRUE(store->getBoolForKey("COMMINGFROMGAMEAPP"));
 }
 
 TEST_F(LaunchTest, StoreFromBeforeTheGiftKeysGetsThemOnceAndKeepsProgress) {
@@ -112,8 +114,10 @@ TEST_F(LaunchTest, PreloadsTheFirstTwentySoundsInCatalogueOrder) {
         {"preload-effect", "PowerUp.mp3"},           {"preload-effect", "Boxfallnew.mp3"},
         {"preload-effect", "Lighteningnew.mp3"},     {"preload-effect", "Birdflying.mp3"},
     };
+    // The first requests of the run; the main menu's music may follow them.
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& r : eng::AudioEngine::getInstance().requests()) got.emplace_back(r.kind, r.file);
+    for (const auto& r : eng::AudioEngine::getInstance().requests())
+        if (got.size() < expected.size()) got.emplace_back(r.kind, r.file);
     EXPECT_EQ(got, expected);
 }
 

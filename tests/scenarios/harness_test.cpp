@@ -41,7 +41,8 @@ TEST(Harness, FirstRunDumpsFirstLaunchSettingsAndPreloadsAndASecondRunKeepsProgr
     EXPECT_EQ(d["settings"]["Life"], 3);
     EXPECT_EQ(d["settings"]["sound"], true);
     EXPECT_EQ(d["settings"]["Giftchased"], true);
-    ASSERT_EQ(d["audio"].size(), 20u);
+    ASSERT_GE(d["audio"].size(), 20u); // the preloads, then what the menu plays
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(d["audio"][i]["kind"].get<std::string>().rfind("preload-", 0), 0u);
     EXPECT_EQ(d["audio"][0]["file"], "ml2_Achment.mp3");
     EXPECT_EQ(d["audio"][0]["kind"], "preload-effect");
     EXPECT_EQ(d["audio"][0]["frame"], 0);
