@@ -1,0 +1,76 @@
+#pragma once
+// The level reader. One reader reads one level file "LevelData%d.xml" completely while it
+// is constructed and hands every "Asset" record to its sink: built at once (build mode,
+// CreatingLevel) or kept for the endless mode (save mode, SaveAllLevels). Afterwards it
+// only remembers the stage width it measured.
+//
+// Record conversion: numbers with C atof narrowed to float, "Type" with C atoi, missing
+// attributes read as 0; 30 is added to every y; the points go out in the order
+// A = point 1, B = point 4, C = point 2, D = point 3. Kinds: "Line" 1, "Obstacle" 2,
+// "RopePillar" 3, "Rectangle" 4, anything else -1 (passed on; the sink ignores it).
+// A record with a coordinate that is not a finite number is skipped with one log line,
+// since NaN or infinity would reach the physics world.
+//
+// Stage width: the largest PosX3 minus the smallest PosX1 of the "Rectangle" records,
+// both bounds starting at 0; a file without rectangles is 0 wide.
+//
+// Callers depend on the names as spelled here (parseXMLFileName next to parseXmlFile).
+#include <map>
+#include <string>
+
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "xml/SaxReader.h"
+
+// Receiver of a level file's records (GameLayer). Points are grid units.
+class LevelSink {
+public:
+    virtual ~LevelSink() = default;
+    virtual void CreatingLevel(int kind, eng::Point a, eng::Point b, eng::Point c, eng::Point d, int type) = 0;
+    virtual void SaveAllLevels(int level, int kind, eng::Point a, eng::Point b, eng::Point c, eng::Point d,
+                               int type) = 0;
+};
+
+namespace levelkind {
+inline constexpr int kLine = 1;
+inline constexpr int kObstacle = 2;
+inline constexpr int kRopePillar = 3;
+inline constexpr int kRectangle = 4;
+inline constexpr int kUnknown = -1;
+} // namespace levelkind
+
+// The value stored under `key`, or "" when `map` is null or has no such key. The text
+// stays valid while the map lives.
+const char* valueForKey(const char* key, const std::map<std::string, std::string>* map);
+
+class XmlParsing : public eng::Ref, public eng::SaxDelegate {
+public:
+    // Reads "LevelData<level>.xml" now; `sink` (not owned) receives every record before
+    // the constructor returns. A missing or malformed file gives fewer or no records and
+    // one log line.
+    XmlParsing(int level, LevelSink* sink, bool saveMode);
+
+    // Resolves `fileName` through the resource roots and reads it.
+    void parseXmlFile(const std::string& fileName);
+    // Reads the file at `fullPath`; non-zero when the whole document was read.
+    int parseXMLFileName(const std::string& fullPath);
+
+    // eng::SaxDelegate
+    void startElement(const std::string& name, const Attributes& attributes) override;
+    void endElement(const std::string& name) override { (void)name; }
+    void textHandler(const std::string& text) override { (void)text; }
+
+    float getStageWidth() const { return m_rightBound - m_leftBound; }
+    int getLevelNumber() const { return m_levelNumber; }
+    bool isSaveMode() const { return m_saveMode; }
+    const std::string& getFileName() const { return m_fileName; }
+
+private:
+    LevelSink* m_sink = nullptr; // not owned
+    int m_levelNumber = 0;
+    float m_leftBound = 0.0f;  // smallest rectangle PosX1, grid units
+    float m_rightBound = 0.0f; // largest rectangle PosX3
+    bool m_saveMode = false;
+    std::string m_fileName;
+    int m_recordIndex = 0; // "Asset" records seen so far (for log lines)
+};
