@@ -15,6 +15,15 @@ FontCache& FontCache::getInstance() {
     return cache;
 }
 
+FontCache::~FontCache() {
+    // Runs at process exit. Nothing in the engine calls TTF_Quit, so FreeType is still
+    // there to close the fonts with.
+    if (!TTF_WasInit()) return;
+    for (auto& [key, font] : m_open)
+        if (font) TTF_CloseFont(static_cast<TTF_Font*>(font));
+    m_open.clear();
+}
+
 void FontCache::clear() {
     m_resolved.clear();
     m_aliases.clear();
@@ -63,7 +72,7 @@ void* FontCache::openFont(const std::string& path, int size) {
     }
     TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
     if (!f && !path.empty()) Log::write("font: " + path + ": " + TTF_GetError());
-    // Fonts stay open for the life of the process (a handful of name/size pairs).
+    // Fonts stay open until the cache goes at exit (a handful of name/size pairs).
     m_open[key] = f;
     return f;
 }

@@ -14,6 +14,8 @@ namespace eng {
 class FontCache {
 public:
     static FontCache& getInstance();
+    // Closes every font it opened (they live until the process ends).
+    ~FontCache();
 
     // Full path of the font to use for `name`; "" only when even the fallback is missing.
     std::string resolve(const std::string& name);
