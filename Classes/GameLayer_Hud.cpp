@@ -23,6 +23,12 @@ eng::RefPtr<eng::MenuItemLabel> menuLabel(const std::string& text, const char* f
     return eng::MenuItemLabel::create(label.get());
 }
 
+// A label item's colour does not reach its label by itself.
+void colourLabel(eng::MenuItemLabel* item, eng::Color3B colour) {
+    item->setColor(colour);
+    if (item->getLabel()) item->getLabel()->setColor(colour);
+}
+
 } // namespace
 
 void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
@@ -35,7 +41,7 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
     m_levelNumberLabel->setPosition(grid(80, 230));
     m_levelNumberLabel->setScale(2.0f, 1.2f);
     m_levelNumberLabel->setTag(25);
-    m_levelNumberLabel->setColor(eng::Color3B::RED);
+    colourLabel(m_levelNumberLabel.get(), eng::Color3B::RED);
     m_levelNumberLabel->setVisible(!jungle);
 
     m_lifeLabel = eng::Label::createWithTTF(std::to_string(storedInt("Life")), kHudFont, 45);
@@ -102,7 +108,7 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
 
         // In the button's own coordinates, no factors.
         m_autorunCountLabel = menuLabel("0", "Marker Felt.ttf", 120);
-        m_autorunCountLabel->setColor(eng::Color3B::GREEN);
+        colourLabel(m_autorunCountLabel.get(), eng::Color3B::GREEN);
         m_autorunCountLabel->setEnabled(false);
         const eng::Size size = m_autorunButton->getContentSize();
         m_autorunCountLabel->setPosition(eng::Vec2(size.width / 4.0f, size.height / 2.0f));
@@ -114,7 +120,7 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
 
 void GameLayer::createAutorunMessageLabel() {
     m_autorunMessageLabel = menuLabel("He Will Run Himself", "LithosPro-Regular.ttf", 70);
-    m_autorunMessageLabel->setColor(eng::Color3B::WHITE);
+    colourLabel(m_autorunMessageLabel.get(), eng::Color3B::WHITE);
     m_autorunMessageLabel->setPosition(grid(240, 70));
     m_autorunMessageLabel->setVisible(false);
     if (m_hudLayer) m_hudLayer->addChild(m_autorunMessageLabel.get(), 30);
