@@ -264,7 +264,6 @@ void MenuLayer::CreatePlayerBody() {
     m_runnerSprite->setRotation(-7);
     m_runnerSprite->setScale(1.2f);
 
-    const auto userData = reinterpret_cast<uintptr_t>(this);
     if (!m_groundBody) {
         m_dustSprite = eng::Sprite::create("dirt_1.png");
         if (m_dustSprite) {
@@ -276,7 +275,7 @@ void MenuLayer::CreatePlayerBody() {
         b2BodyDef def;
         def.type = b2_staticBody;
         def.position.Set(240 * mXOffsetFactor / kPointsPerMetre, 76 * mYOffsetFactor / kPointsPerMetre);
-        def.userData.pointer = userData;
+        def.userData = m_groundTag.bodyUserData();
         m_groundBody = m_world->CreateBody(&def);
         b2PolygonShape box;
         box.SetAsBox(20, 0.05f);
@@ -284,7 +283,7 @@ void MenuLayer::CreatePlayerBody() {
         fixture.shape = &box;
         fixture.friction = 0.2f;
         fixture.density = 0;
-        fixture.userData.pointer = userData;
+        fixture.userData = m_groundTag.fixtureUserData();
         m_groundBody->CreateFixture(&fixture);
         m_groundBody->SetTransform(m_groundBody->GetPosition(), kSlopeAngle);
     }
@@ -296,7 +295,8 @@ void MenuLayer::CreatePlayerBody() {
     def.angle = 0;
     def.fixedRotation = false;
     def.allowSleep = false;
-    def.userData.pointer = userData;
+    m_runnerTag.setClassName(bodytag::kPlayer);
+    def.userData = m_runnerTag.bodyUserData();
     m_runnerBody = m_world->CreateBody(&def);
 
     b2PolygonShape torso;
@@ -305,7 +305,7 @@ void MenuLayer::CreatePlayerBody() {
     torsoFixture.shape = &torso;
     torsoFixture.friction = 0.2f;
     torsoFixture.density = 0;
-    torsoFixture.userData.pointer = userData;
+    torsoFixture.userData = m_runnerTag.fixtureUserData();
     m_runnerBody->CreateFixture(&torsoFixture);
 
     b2CircleShape foot;
@@ -315,7 +315,7 @@ void MenuLayer::CreatePlayerBody() {
     footFixture.shape = &foot;
     footFixture.friction = 0;
     footFixture.density = 0;
-    footFixture.userData.pointer = userData;
+    footFixture.userData = m_runnerTag.fixtureUserData();
     m_runnerBody->CreateFixture(&footFixture);
 
     // Zero-density fixtures leave a body massless in this Box2D (it would ignore gravity

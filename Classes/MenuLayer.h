@@ -15,8 +15,9 @@
 // stepped by exactly 1/60 s. The whole layer is drawn at 0.79 about its centre.
 //
 // Ownership: the layer owns the world (and so every body in it) and holds its children;
-// the sprite members keep references to the children they name. Bodies carry the layer as
-// user data (never dereferenced: the menu world has no contact listener).
+// the sprite members keep references to the children they name. Bodies carry a BodyTag
+// record owned by the layer (the runner's tagged "Player", as in a level); nothing reads
+// them, the menu world has no contact listener.
 //
 // Callers depend on the method names exactly as spelled here (ScaleforAndroid,
 // CallLevelSelectionSceneOne, SetPlayerPosition and the rest).
@@ -24,6 +25,7 @@
 
 #include <box2d/box2d.h>
 
+#include "BodyTags.h"
 #include "input/EventDispatcher.h"
 #include "scene/Layer.h"
 #include "scene/Menu.h"
@@ -72,6 +74,7 @@ public:
     b2World* getWorld() const { return m_world.get(); }
     b2Body* getRunnerBody() const { return m_runnerBody; }
     b2Body* getGroundBody() const { return m_groundBody; }
+    const BodyTag& getRunnerTag() const { return m_runnerTag; }
     bool isFlagPassed() const { return m_flagPassed; }
     bool isRunnerGone() const { return m_runnerGone; }
     bool isFirstJumpDone() const { return m_firstJumpDone; }
@@ -99,4 +102,6 @@ private:
     bool m_secondJumpDone = false;
     bool m_runnerGone = false;
     eng::RefPtr<eng::Sprite> m_splash; // null when the menu was not opened at launch
+    BodyTag m_runnerTag{this}; // outlives the bodies: they go in the destructor's body
+    BodyTag m_groundTag{this};
 };

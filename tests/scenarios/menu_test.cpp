@@ -364,6 +364,9 @@ TEST_F(MenuTest, RunnerIsOneKilogramAndRunsTheWholeLoop) {
     ASSERT_TRUE(layer->getRunnerBody());
     EXPECT_FLOAT_EQ(layer->getRunnerBody()->GetMass(), 1.0f) << "zero-density fixtures, 1 kg restored";
     EXPECT_EQ(layer->getRunnerBody()->GetInertia(), 0.0f);
+    EXPECT_STREQ(getClassName(layer->getRunnerBody()), bodytag::kPlayer);
+    EXPECT_EQ(bodyOwner<MenuLayer>(layer->getRunnerBody()), layer) << "the layer is the bodies' user data";
+    EXPECT_EQ(bodyOwner<MenuLayer>(layer->getGroundBody()), layer);
     const b2Vec2 centre = layer->getRunnerBody()->GetLocalCenter();
     EXPECT_EQ(centre.x, 0.0f) << "mass at the body's origin";
     EXPECT_EQ(centre.y, 0.0f);
