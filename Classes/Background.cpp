@@ -6,18 +6,12 @@
 
 #include "AppGlobals.h"
 #include "AudioCatalogue.h"
+#include "GameLayer.h"
 #include "actions/Action.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "scene/ParticleSystem.h"
 #include "storage/SettingsStore.h"
-
-#if __has_include("GameLayer.h")
-#include "GameLayer.h"
-#define MIRELOCK_HAS_GAME_LAYER 1
-#else
-#define MIRELOCK_HAS_GAME_LAYER 0
-#endif
 
 namespace {
 
@@ -88,10 +82,7 @@ Background::~Background() {
 // ------------------------------------------------------------------ set-up
 
 eng::Node* Background::hudLayer() const {
-#if MIRELOCK_HAS_GAME_LAYER
-    if (m_gameLayer) return m_gameLayer->getHudLayer();
-#endif
-    return nullptr;
+    return m_gameLayer ? m_gameLayer->getHudLayer() : nullptr;
 }
 
 void Background::InitialiseGameLayer(GameLayer* gameLayer, bool levelSelectionLayout) {
