@@ -281,7 +281,9 @@ void Shop::LeftorRightBtnClicked(eng::Ref* sender) {
 void Shop::BackBtnClicked(eng::Ref*) {
     click();
     if (m_gameLayer) {
-        // TODO(menus): hand back to the level once GameLayer.h lands.
+        // Not wired yet: handing back to the level needs GameLayer::SetCountforItems and
+        // GameLayer::CallBackFromShopScene, which come with the level's pause screen. Until
+        // then the overlay stays open (nothing opens it yet).
         return;
     }
     eng::Director::getInstance()->replaceScene(MenuScene::create().get());

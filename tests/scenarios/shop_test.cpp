@@ -354,6 +354,37 @@ TEST_F(ShopTest, AfterTheFourthLevelNoPointerNoPriceAndTheButtonDoesNothing) {
     }
 }
 
+TEST_F(ShopTest, WorksAsAnOverlayInsideAnotherScreensLayer) {
+    // As a level opens it: a child of the heads-up layer at z 52, over the level's own
+    // controls.
+    store->setIntegerForKey("NewStarCount", 400);
+    auto scene = eng::Scene::create();
+    auto hud = eng::Layer::create();
+    scene->addChild(hud.get(), 2);
+    int levelButtonPresses = 0;
+    auto levelButton = eng::MenuItemImage::create("add_active.png", "add_normal.png",
+                                                  [&levelButtonPresses](eng::Ref*) { ++levelButtonPresses; });
+    ASSERT_TRUE(levelButton);
+    auto levelMenu = eng::Menu::createWithItem(levelButton.get());
+    levelMenu->setPosition(Point(0, 0));
+    hud->addChild(levelMenu.get(), 5);
+    eng::Director::getInstance()->runWithScene(scene.get());
+    shop = Shop::create();
+    EXPECT_EQ(shop->getGameLayer(), nullptr);
+    hud->addChild(shop.get(), 52);
+    frames();
+
+    // The level's button sits right under the shop's lives button: the shop takes the tap.
+    levelButton->setPosition(shop->getItems()[kLivesPlus]->getPosition());
+    tapItem(kLivesPlus);
+    EXPECT_EQ(store->getIntegerForKey("Life"), 4);
+    EXPECT_EQ(levelButtonPresses, 0);
+    tapItem(kAutoRunPlus);
+    EXPECT_EQ(store->getIntegerForKey("AutoRunCount"), 4);
+    tapItem(kAutoRunPlus);
+    EXPECT_TRUE(shop->isPopupOpen()) << "0 stars left";
+}
+
 // ---------------------------------------------------------------- a whole run
 
 json runGame(const test::TempDir& dir, long frames, const std::string& script,
