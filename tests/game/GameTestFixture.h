@@ -1,0 +1,93 @@
+#pragma once
+// A game scene under test: a fresh director, an in-memory settings store, the layout
+// factors GameApp would set, and resource roots that put a per-test folder first (level
+// files a test writes), then the small stage fixtures, then the game's resources.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppGlobals.h"
+#include "GameLayer.h"
+#include "GameScene.h"
+#include "Player.h"
+#include "TempDir.h"
+#include "assets/FileUtils.h"
+#include "base/Log.h"
+#include "director/Director.h"
+#include "storage/SettingsStore.h"
+
+namespace gametest {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+inline constexpr float kFx = 1024.0f / 480.0f;
+inline constexpr float kFy = 768.0f / 320.0f;
+inline constexpr int kCity = 1;
+inline constexpr int kJungle = 2;
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mXOffsetFactor = xOff = kFx;
+        mYOffsetFactor = yOff = kFy;
+        m_iShowAd = 0;
+        mEnteredBackGround = false;
+        mifPopupExists = false;
+        store = eng::SettingsStore::openInMemory();
+        eng::UserDefault::setInstance(store.get());
+        savedRoots = eng::FileUtils::getInstance().searchRoots();
+        eng::FileUtils::getInstance().setSearchRoots(
+            {dir.path(), MIRELOCK_TEST_DIR "/game/fixtures", MIRELOCK_SOURCE_DIR "/Resources"});
+        eng::Log::setEcho(false);
+    }
+    void TearDown() override {
+        scene.reset();
+        eng::Director::purge();
+        eng::UserDefault::setInstance(nullptr);
+        eng::FileUtils::getInstance().setSearchRoots(savedRoots);
+        eng::Log::setEcho(true);
+    }
+
+    // Writes the settings a menu would write, builds the scene and makes it the running
+    // one (it enters on the next frame).
+    GameScene& open(int theme, int level = 1) {
+        store->setIntegerForKey("THEME_SELECTION", theme);
+        store->setIntegerForKey("CurrentLevel", level);
+        scene = GameScene::create();
+        eng::Director::getInstance()->runWithScene(scene.get());
+        return *scene;
+    }
+    GameLayer& layer() const { return *scene->getGameLayer(); }
+    Player& runner() const { return *layer().getPlayerObject(); }
+    b2World& world() const { return *layer().getWorld(); }
+
+    static void frames(int n, float dt = kFrame) {
+        for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(dt);
+    }
+
+    // Writes "LevelData<n>.xml" with `assets` (Asset elements) into the per-test folder.
+    void writeLevel(int n, const std::string& assets) const {
+        dir.write("LevelData" + std::to_string(n) + ".xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Level>\n" + assets + "</Level>\n");
+    }
+
+    // Places the runner's body so that his foot's lowest point is at `foot` (grid units),
+    // still, with gravity and all.
+    void placeRunner(eng::Point foot) const {
+        b2Body* body = runner().getPlayerBody();
+        ASSERT_NE(body, nullptr);
+        const float footDrop = 0.375f + 0.1578125f; // metres from the centre to the foot's bottom
+        body->SetTransform(b2Vec2(foot.x / 32.0f, foot.y / 32.0f + footDrop), 0.0f);
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<eng::SettingsStore> store;
+    eng::RefPtr<GameScene> scene;
+    std::vector<std::string> savedRoots;
+};
+
+} // namespace gametest
