@@ -83,7 +83,8 @@ private:
     // Places the pointer and the price star (with its price) for stored magnet level
     // `level`; any level outside 0 to 3 hides both.
     void placeMagnetPointer(int level);
-    // Buys one of a counted item for `price` stars: "Life" or "AutoRunCount".
+    // Buys one more of a counted item ("Life" or "AutoRunCount") for 200 stars and shows the
+    // new count on `countLabel`; too few stars open the popup.
     void buyCountedItem(const char* key, eng::MenuItemLabel* countLabel);
     eng::RefPtr<eng::MenuItemImage> plusButton(void (Shop::*handler)(eng::Ref*));
 
