@@ -129,11 +129,13 @@ void GameLayer::LoadLevel() {
     m_attemptStart = m_cameraPos + m_resetPos;
 
     if (m_theme == kJungle) {
-        placeHighScoreMarker();
         if (m_attemptStart.x == 80.0f) { // from the beginning, not from a checkpoint
             m_score = 0.0f;
             storeInt("ScoreAtFlag", 0);
         }
+        // Placed after the reset above: from the beginning the score starts at 0, so a
+        // checkpoint score left from an earlier run must not shift the marker.
+        placeHighScoreMarker();
         const int atFlag = storedInt("ScoreAtFlag");
         if (m_scoreDigits) m_scoreDigits->setString(std::to_string(atFlag));
         m_score = static_cast<float>(atFlag);

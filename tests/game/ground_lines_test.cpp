@@ -1,0 +1,146 @@
+// Ground lines through a running game scene: the tiles a segment gets, its three edges,
+// and the manager's streaming by distance from the runner.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BodyTags.h"
+#include "GameTestFixture.h"
+#include "LineManager.h"
+
+namespace {
+
+using gametest::GameTest;
+using gametest::kFx;
+using gametest::kFy;
+
+class GroundLinesTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        writeLevel(1, "");
+        open(gametest::kCity, 1);
+        frames(1);
+        world().SetGravity(b2Vec2(0, 0)); // the runner stays where a test puts him
+    }
+    LineManager& lines() const { return *layer().getLineManager(); }
+    Line& add(eng::Point s, eng::Point e) const {
+        lines().CreateLineBody(s, e, false);
+        return *lines().getLineArray().back();
+    }
+};
+
+TEST_F(GroundLinesTest, TilesCoverTheSegmentInFullTilesPlusOneRest) {
+    const struct {
+        float x0, x1;
+        int full;
+        float restWidth; // grid units
+    } cases[] = {
+        {100, 200, 0, 100},  // shorter than a tile: one tile as wide as the segment
+        {100, 356, 2, 0},    // exactly two tiles: two full ones and one of width 0
+        {-50, 350, 3, 16},   // three and a bit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x1 - c.x0);
+        const float y = 80;
+        Line& line = add({c.x0, y}, {c.x1, y});
+        const auto& tiles = line.getLineSprArray();
+        ASSERT_EQ(line.getFullTiles(), c.full);
+        ASSERT_EQ(tiles.size(), size_t(c.full + 1));
+        for (int i = 0; i < c.full; ++i) {
+            EXPECT_NEAR(tiles[i]->getTextureRect().size.width, 128 * kFx, 1e-3);
+            EXPECT_NEAR(tiles[i]->getPositionX(), (c.x0 + 128 * (i + 1) - 64) * kFx, 1e-2);
+        }
+        const auto& rest = *tiles.back();
+        EXPECT_NEAR(rest.getTextureRect().size.width, c.restWidth * kFx, 1e-2);
+        EXPECT_NEAR(rest.getPositionX(), (c.x0 + (c.x1 - c.x0) / 2) * kFx + c.full * 64 * kFx, 1e-2);
+        for (const auto& t : tiles) {
+            EXPECT_EQ(t->getParent(), layer().getSpriteBatchNode());
+            EXPECT_EQ(t->getLocalZOrder(), 3);
+            EXPECT_NEAR(t->getTextureRect().size.height, 2 * y * kFy, 1e-3) << "from y down to -y";
+            EXPECT_EQ(t->getPositionY(), 0.0f);
+        }
+    }
+}
+
+TEST_F(GroundLinesTest, SurfaceAndTwoWallsAreTwoSidedEdgesTaggedLine) {
+    Line& line = add({100, 80}, {300, 120});
+    b2Body* body = line.getLineBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetType(), b2_staticBody);
+    EXPECT_STREQ(getClassName(body), "Line");
+    EXPECT_EQ(bodyOwner<Line>(body), &line);
+    struct Edge {
+        b2Vec2 a, b;
+        float friction;
+    };
+    const Edge expected[] = {
+        {{100 / 32.f, 80 / 32.f}, {300 / 32.f, 120 / 32.f}, 1.0f},  // surface
+        {{100 / 32.f, 80 / 32.f}, {100 / 32.f, -80 / 32.f}, 0.0f},  // left wall
+        {{300 / 32.f, -120 / 32.f}, {300 / 32.f, 120 / 32.f}, 0.0f}, // right wall
+    };
+    int n = 0;
+    // Box2D lists the fixture added last first.
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext(), ++n) {
+        ASSERT_LT(n, 3);
+        const Edge& e = expected[2 - n];
+        ASSERT_EQ(f->GetShape()->GetType(), b2Shape::e_edge);
+        const auto* edge = static_cast<const b2EdgeShape*>(f->GetShape());
+        EXPECT_FALSE(edge->m_oneSided);
+        EXPECT_NEAR(edge->m_vertex1.x, e.a.x, 1e-5);
+        EXPECT_NEAR(edge->m_vertex1.y, e.a.y, 1e-5);
+        EXPECT_NEAR(edge->m_vertex2.x, e.b.x, 1e-5);
+        EXPECT_NEAR(edge->m_vertex2.y, e.b.y, 1e-5);
+        EXPECT_EQ(f->GetFriction(), e.friction);
+        EXPECT_EQ(f->GetDensity(), 1.0f);
+        EXPECT_EQ(BodyTag::of(f), BodyTag::of(body));
+    }
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(GroundLinesTest, FarAheadSleepsWithTilesDrawnAndBehindIsDroppedAtOneHundred) {
+    placeRunner({1000, 100});
+    Line& ahead = add({1600, 80}, {1800, 80});  // 600 ahead
+    Line& edge = add({1500, 80}, {1700, 80});   // exactly 500 ahead: kept awake
+    add({700, 80}, {901, 80});                  // ends 99 behind
+    add({700, 80}, {900, 80});                  // ends 100 behind
+    frames(1);
+    const auto& all = lines().getLineArray();
+    ASSERT_EQ(all.size(), 3u) << "the segment ending 100 behind is gone";
+    EXPECT_EQ(all[2]->getEndPos().x, 901.0f);
+    EXPECT_FALSE(ahead.getLineBody()->IsEnabled());
+    for (const auto& t : ahead.getLineSprArray()) EXPECT_TRUE(t->isVisible());
+    EXPECT_TRUE(edge.getLineBody()->IsEnabled());
+    EXPECT_TRUE(all[2]->getLineBody()->IsEnabled());
+
+    placeRunner({1101, 100}); // now 499 before the far one
+    frames(1);
+    EXPECT_TRUE(ahead.getLineBody()->IsEnabled());
+    EXPECT_EQ(lines().getLineArray().size(), 2u);
+}
+
+TEST_F(GroundLinesTest, DestroyingALineRemovesItsTilesAndItsBody) {
+    const int bodies = world().GetBodyCount();
+    const size_t tiles = layer().getSpriteBatchNode()->getChildrenCount();
+    add({0, 80}, {1000, 80});
+    EXPECT_EQ(world().GetBodyCount(), bodies + 1);
+    EXPECT_EQ(layer().getSpriteBatchNode()->getChildrenCount(), tiles + 8);
+    lines().RemoveAllObjects();
+    EXPECT_EQ(world().GetBodyCount(), bodies);
+    EXPECT_EQ(layer().getSpriteBatchNode()->getChildrenCount(), tiles);
+}
+
+TEST_F(GroundLinesTest, RestartRebuildsTheGroundOnceInsteadOfDoublingIt) {
+    writeLevel(1, R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="700" PosY2="50"/>
+                     <Asset AssetType="Line" PosX1="800" PosY1="50" PosX2="1500" PosY2="50"/>)");
+    layer().LoadLevel();
+    frames(1);
+    EXPECT_EQ(lines().getLineArray().size(), 2u);
+    const int bodies = world().GetBodyCount();
+    layer().LoadLevel();
+    frames(1);
+    EXPECT_EQ(lines().getLineArray().size(), 2u);
+    EXPECT_EQ(world().GetBodyCount(), bodies);
+}
+
+} // namespace

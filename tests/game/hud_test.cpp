@@ -1,0 +1,182 @@
+// The heads-up display of both themes: every item's font, size, place, anchor, scale,
+// tag, colour and visibility, the counters' setters and the high-score marker.
+#include <gtest/gtest.h>
+
+#include "GameTestFixture.h"
+#include "HudLayer.h"
+
+namespace {
+
+using gametest::GameTest;
+using gametest::kFx;
+using gametest::kFy;
+
+eng::Vec2 grid(float x, float y) { return {x * kFx, y * kFy}; }
+
+eng::Label* labelOf(eng::MenuItemLabel* item) { return dynamic_cast<eng::Label*>(item->getLabel()); }
+
+class HudTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        writeLevel(7, R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="3000" PosY2="50"/>)");
+        store->setIntegerForKey("Life", 4);
+        store->setIntegerForKey("Star", 12);
+        store->setIntegerForKey("NewStarCount", 345);
+        store->setIntegerForKey("AutoRunCount", 3);
+        store->setIntegerForKey("StoredLevel", 7);
+    }
+};
+
+TEST_F(HudTest, ItemsOfBothThemes) {
+    for (int theme : {gametest::kCity, gametest::kJungle}) {
+        SCOPED_TRACE(theme);
+        const bool jungle = theme == gametest::kJungle;
+        open(theme, 7);
+        frames(1);
+        GameLayer& l = layer();
+        HudLayer* hud = scene->getHudLayer();
+
+        auto* number = l.getLevelNumberLabel();
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(labelOf(number)->getString(), "7") << "the level read";
+        EXPECT_EQ(labelOf(number)->getFontName(), "Stencil Cargo Army.ttf");
+        EXPECT_EQ(labelOf(number)->getFontSize(), 40);
+        EXPECT_EQ(number->getPosition(), grid(80, 230));
+        EXPECT_EQ(number->getScaleX(), 2.0f);
+        EXPECT_EQ(number->getScaleY(), 1.2f);
+        EXPECT_EQ(number->getTag(), 25);
+        EXPECT_EQ(labelOf(number)->getColor(), eng::Color3B::RED);
+        EXPECT_EQ(number->isVisible(), !jungle);
+
+        auto* caption = l.getLevelCaption();
+        EXPECT_EQ(labelOf(caption)->getString(), "Level:");
+        EXPECT_EQ(caption->getPosition(), grid(40, 230));
+        EXPECT_EQ(caption->getTag(), 24);
+        EXPECT_EQ(caption->isVisible(), !jungle);
+
+        const struct {
+            eng::Label* label;
+            const char* text;
+            float y;
+        } counters[] = {{l.getLifeLabel(), "4", 264}, {l.getStarLabel(), "345", 238}};
+        for (const auto& c : counters) {
+            EXPECT_EQ(c.label->getString(), c.text) << "stars show the wallet once the level is read";
+            EXPECT_EQ(c.label->getFontSize(), 45);
+            EXPECT_EQ(c.label->getPosition(), grid(425, c.y));
+            EXPECT_EQ(c.label->getAnchorPoint(), eng::Vec2(0, 0.5f));
+            EXPECT_EQ(c.label->getScaleX(), 1.2f);
+            EXPECT_EQ(c.label->getParent(), hud);
+            EXPECT_EQ(c.label->getLocalZOrder(), 2);
+        }
+
+        auto* pause = l.getPauseButton();
+        ASSERT_NE(pause, nullptr);
+        EXPECT_EQ(pause->describeImage(), "1pause_normal1.png");
+        EXPECT_EQ(pause->getPosition(), grid(30, 260));
+        EXPECT_EQ(pause->getTag(), 5);
+        EXPECT_EQ(pause->getScale(), jungle ? 0.8f : 0.7f);
+        EXPECT_TRUE(pause->isEnabled());
+
+        auto* icon = l.getStarLifeIcon();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getPosition(), grid(405, 250));
+        EXPECT_FALSE(icon->isEnabled());
+
+        auto* menu = l.getHudMenu();
+        EXPECT_EQ(menu->getParent(), hud);
+        EXPECT_EQ(menu->getLocalZOrder(), 2);
+        EXPECT_EQ(menu->getPosition(), eng::Vec2(0, 0));
+        EXPECT_EQ(pause->getParent(), menu);
+        EXPECT_EQ(number->getParent(), menu);
+
+        auto* autorun = l.getAutorunButton();
+        ASSERT_NE(autorun, nullptr);
+        EXPECT_EQ(autorun->getPosition(), grid(430, 150));
+        EXPECT_EQ(autorun->getScale(), 0.3f);
+        EXPECT_TRUE(autorun->isVisible());
+        auto* count = l.getAutorunCountLabel();
+        EXPECT_EQ(count->getParent(), autorun);
+        EXPECT_EQ(labelOf(count)->getString(), "3");
+        EXPECT_EQ(labelOf(count)->getFontName(), "Marker Felt.ttf");
+        EXPECT_EQ(labelOf(count)->getFontSize(), 120);
+        EXPECT_EQ(labelOf(count)->getColor(), eng::Color3B::GREEN);
+        EXPECT_FALSE(count->isEnabled());
+        EXPECT_EQ(count->getPosition(),
+                  eng::Vec2(autorun->getContentSize().width / 4, autorun->getContentSize().height / 2));
+
+        auto* message = l.getAutorunMessageLabel();
+        EXPECT_EQ(labelOf(message)->getString(), "He Will Run Himself");
+        EXPECT_EQ(labelOf(message)->getFontName(), "LithosPro-Regular.ttf");
+        EXPECT_EQ(message->getPosition(), grid(240, 70));
+        EXPECT_EQ(message->getLocalZOrder(), 30);
+        EXPECT_FALSE(message->isVisible());
+
+        if (jungle) {
+            ASSERT_NE(l.getScoreCaption(), nullptr);
+            EXPECT_EQ(l.getScoreCaption()->getString(), "Score:");
+            EXPECT_EQ(l.getScoreCaption()->getPosition(), eng::Vec2(40 * kFx, number->getPositionY()));
+            ASSERT_NE(l.getScoreDigits(), nullptr);
+            EXPECT_EQ(l.getScoreDigits()->getString(), "0");
+            EXPECT_EQ(l.getScoreDigits()->getPosition(), eng::Vec2(72 * kFx, number->getPositionY() + 4));
+            EXPECT_EQ(l.getScoreDigits()->getAnchorPoint(), eng::Vec2(0, 0.5f));
+            EXPECT_EQ(l.getScoreDigits()->getScaleX(), 1.2f);
+            EXPECT_EQ(l.getScoreDigits()->getLocalZOrder(), 15);
+            ASSERT_NE(l.getHighScoreMarker(), nullptr);
+            EXPECT_EQ(l.getHighScoreMarker()->getParent(), scene->getUnscaledLayer());
+            EXPECT_EQ(l.getHighScoreMarker()->getLocalZOrder(), 10);
+        } else {
+            EXPECT_EQ(l.getScoreCaption(), nullptr);
+            EXPECT_EQ(l.getScoreDigits(), nullptr);
+            EXPECT_EQ(l.getHighScoreMarker(), nullptr);
+        }
+        scene.reset();
+        eng::Director::purge();
+    }
+}
+
+TEST_F(HudTest, SettersShowTheirCounts) {
+    open(gametest::kCity, 7);
+    layer().SetHeartCount(-2);
+    EXPECT_EQ(layer().getLifeLabel()->getString(), "0");
+    layer().SetHeartCount(11);
+    EXPECT_EQ(layer().getLifeLabel()->getString(), "11");
+    layer().SetStarCount1(9);
+    EXPECT_EQ(layer().getStarLabel()->getString(), "9");
+    layer().SetStarCount(500);
+    EXPECT_EQ(layer().getStarLabel()->getString(), "9") << "SetStarCount shows nothing";
+    layer().setAutoRunCount(6);
+    EXPECT_EQ(labelOf(layer().getAutorunCountLabel())->getString(), "6");
+}
+
+TEST_F(HudTest, HighScoreMarkerStandsWhereTheScoreWillReachTheBest) {
+    const struct {
+        float highScore;
+        int scoreAtFlag;
+    } cases[] = {{1234.9f, 0}, {1234.9f, 34}, {0, 0}, {50, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.highScore);
+        store->setFloatForKey("HighScore", c.highScore);
+        store->setIntegerForKey("ScoreAtFlag", c.scoreAtFlag);
+        open(gametest::kJungle, 7);
+        // From the level start the score (and "ScoreAtFlag") start again from 0.
+        const int best = static_cast<int>(c.highScore);
+        const float x = 80 * kFx + (static_cast<float>(best * 100) / 24.5f) * kFx;
+        EXPECT_NEAR(layer().getHighScoreMarker()->getPositionX(), x, 1e-2);
+        EXPECT_NEAR(layer().getHighScoreMarker()->getPositionY(), 160 * kFy, 1e-3);
+        EXPECT_EQ(store->getIntegerForKey("ScoreAtFlag"), 0);
+
+        // From a checkpoint the score resumes at "ScoreAtFlag" and the marker is that much nearer.
+        store->setIntegerForKey("ScoreAtFlag", c.scoreAtFlag);
+        layer().setResetGamePosition({300, 400});
+        layer().LoadLevel();
+        const float fromFlag = 300 * kFx + (static_cast<float>((best - c.scoreAtFlag) * 100) / 24.5f) * kFx;
+        EXPECT_NEAR(layer().getHighScoreMarker()->getPositionX(), fromFlag, 1e-2);
+        EXPECT_EQ(layer().getScoreValue(), float(c.scoreAtFlag));
+        EXPECT_EQ(layer().getScoreDigits()->getString(), std::to_string(c.scoreAtFlag));
+        scene.reset();
+        eng::Director::purge();
+    }
+}
+
+} // namespace
