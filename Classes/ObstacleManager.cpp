@@ -54,6 +54,5 @@ void ObstacleManager::updateObstacleManager(float) {
 
 void ObstacleManager::RemoveAllObstcales() {
     m_placed.clear();
-    m_saved.clear();
     m_pending.clear();
 }

@@ -36,7 +36,9 @@ public:
     void setStageWidth(float offset);
     void CreateifJungleTheme();
     void updateObstacleManager(float dt);
-    // Empties the obstacles, the saved records and the pending records.
+    // Empties the obstacles and the pending records. The saved records stay, as the
+    // platform and rope managers keep theirs: they are read once per game scene, before
+    // its first level load, and a restart must not strip the later stages of obstacles.
     void RemoveAllObstcales();
 
     const std::vector<StrObstacle>& getSavedRecords() const { return m_saved; }
