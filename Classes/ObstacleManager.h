@@ -43,6 +43,8 @@ public:
 
     const std::vector<StrObstacle>& getSavedRecords() const { return m_saved; }
     const std::vector<StrObstacle>& getPendingRecords() const { return m_pending; }
+    // Placements in creation order; a chained one carries its stage's level, one read
+    // from the level file 0.
     const std::vector<StrObstacle>& getPlacedRecords() const { return m_placed; }
     float getStageOffset() const { return m_stageOffset; }
     bool isStagePending() const { return m_stagePending; }

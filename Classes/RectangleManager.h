@@ -40,6 +40,8 @@ public:
 
     const std::vector<StrRectangle>& getSavedRecords() const { return m_saved; }
     const std::vector<StrRectangle>& getPendingRecords() const { return m_pending; }
+    // Placements in creation order; a chained one carries its stage's level, one read
+    // from the level file 0.
     const std::vector<StrRectangle>& getPlacedRecords() const { return m_placed; }
     float getStageOffset() const { return m_stageOffset; }
     bool isChainingOn() const { return m_chainingOn; }

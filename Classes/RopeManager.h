@@ -36,6 +36,8 @@ public:
 
     const std::vector<StrRope>& getSavedRecords() const { return m_saved; }
     const std::vector<StrRope>& getPendingRecords() const { return m_pending; }
+    // Placements in creation order; a chained one carries its stage's level, one read
+    // from the level file 0.
     const std::vector<StrRope>& getPlacedRecords() const { return m_placed; }
     float getStageOffset() const { return m_stageOffset; }
     bool isChainingOn() const { return m_chainingOn; }

@@ -5,6 +5,7 @@
 #include "GameTestFixture.h"
 #include "HudLayer.h"
 #include "LineManager.h"
+#include "render/Renderer.h"
 
 namespace {
 
@@ -175,6 +176,40 @@ TEST_F(FrameLoopTest, ScoreCountsFramesFromTheFirstLandingInTheJungleOnly) {
     ASSERT_NE(layer().getHighScoreMarker(), nullptr);
     EXPECT_TRUE(layer().getHighScoreMarker()->isVisible());
     EXPECT_NEAR(layer().getHighScoreMarker()->getPositionY(), (layer().getCameraPos().y + 160) * kFy, 1e-3);
+}
+
+// Records the debug overlay's lines.
+class LineRecorder : public eng::NullRenderer {
+public:
+    void drawLine(eng::Vec2 a, eng::Vec2 b, const eng::Color4B&) override { lines.push_back({a, b}); }
+    std::vector<std::pair<eng::Vec2, eng::Vec2>> lines;
+};
+
+TEST_F(FrameLoopTest, DebugOverlayDrawsTheWorldWhereTheLayerShowsItWhileTheLayerRuns) {
+    open(gametest::kCity, 1);
+    frames(200);
+    auto* director = eng::Director::getInstance();
+    director->setDebugDrawEnabled(true);
+    LineRecorder r;
+    director->drawScene(r);
+    ASSERT_FALSE(r.lines.empty());
+    // The ground surface, from (-100, 80) to (3000, 80) in grid units, through the layer's
+    // scale and camera.
+    const eng::Point cam = layer().getCameraPos();
+    const eng::Vec2 a((-100 - cam.x) * kFx, (80 - cam.y) * kFy), b((3000 - cam.x) * kFx, (80 - cam.y) * kFy);
+    bool surface = false;
+    for (const auto& [p, q] : r.lines)
+        surface = surface || (std::fabs(p.x - a.x) < 0.05f && std::fabs(p.y - a.y) < 0.05f &&
+                              std::fabs(q.x - b.x) < 0.05f && std::fabs(q.y - b.y) < 0.05f);
+    EXPECT_TRUE(surface) << r.lines.size() << " lines";
+
+    // Once the scene is gone nothing is left to draw.
+    director->replaceScene(eng::Scene::create().get());
+    scene.reset();
+    frames(1);
+    LineRecorder after;
+    director->drawScene(after);
+    EXPECT_TRUE(after.lines.empty());
 }
 
 } // namespace
