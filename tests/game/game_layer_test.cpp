@@ -178,6 +178,26 @@ TEST_F(FrameLoopTest, ScoreCountsFramesFromTheFirstLandingInTheJungleOnly) {
     EXPECT_NEAR(layer().getHighScoreMarker()->getPositionY(), (layer().getCameraPos().y + 160) * kFy, 1e-3);
 }
 
+TEST_F(FrameLoopTest, WithoutAnyImageOrFontTheLevelStillRuns) {
+    // Only the per-test folder: every image, sheet, font and sound is missing.
+    eng::FileUtils::getInstance().setSearchRoots({dir.path()});
+    eng::LogCapture log;
+    store->setIntegerForKey("StoredLevel", 1);
+    open(gametest::kJungle, 1);
+    frames(200);
+    EXPECT_EQ(layer().getPauseButton(), nullptr);
+    EXPECT_EQ(layer().getAutorunButton(), nullptr);
+    EXPECT_EQ(layer().getSpriteBatchNode(), nullptr);
+    EXPECT_EQ(runner().getPlayerSprite(), nullptr);
+    ASSERT_NE(runner().getPlayerBody(), nullptr) << "without a sprite the body comes at once";
+    EXPECT_TRUE(runner().isOnGround());
+    EXPECT_NEAR(runner().getPlayerPos().y, 80.0f, 0.5f);
+    EXPECT_GT(layer().getScoreValue(), 0.0f);
+    layer().setAutoRunCount(5); // no count label: nothing happens
+    EXPECT_EQ(layer().getAutorunCountLabel(), nullptr);
+    EXPECT_TRUE(log.contains("run_10-ipad.png")) << "the missing runner image is named";
+}
+
 // Records the debug overlay's lines.
 class LineRecorder : public eng::NullRenderer {
 public:
