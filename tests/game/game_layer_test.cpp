@@ -223,6 +223,16 @@ TEST_F(FrameLoopTest, DebugOverlayDrawsTheWorldWhereTheLayerShowsItWhileTheLayer
                               std::fabs(q.x - b.x) < 0.05f && std::fabs(q.y - b.y) < 0.05f);
     EXPECT_TRUE(surface) << r.lines.size() << " lines";
 
+    // A new game scene replacing this one (the next level) keeps the overlay for itself.
+    auto next = GameScene::create();
+    director->replaceScene(next.get());
+    frames(2);
+    LineRecorder second;
+    director->drawScene(second);
+    EXPECT_FALSE(second.lines.empty());
+    ASSERT_EQ(director->getRunningScene(), next.get());
+    scene = next;
+
     // Once the scene is gone nothing is left to draw.
     director->replaceScene(eng::Scene::create().get());
     scene.reset();
