@@ -63,13 +63,27 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
-void FileUtils::setSearchRoots(std::vector<std::string> roots) { m_roots = std::move(roots); }
+namespace {
+// Roots are kept absolute so every full path handed out is absolute too (a relative
+// "--resources" folder would otherwise give paths that look like resource names).
+std::string absoluteRoot(const std::string& root) {
+    if (root.empty() || root[0] == '/') return root;
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(root, ec);
+    return ec ? root : abs.lexically_normal().string();
+}
+} // namespace
+
+void FileUtils::setSearchRoots(std::vector<std::string> roots) {
+    for (auto& r : roots) r = absoluteRoot(r);
+    m_roots = std::move(roots);
+}
 
 void FileUtils::addSearchRoot(const std::string& root, bool front) {
     if (front) {
-        m_roots.insert(m_roots.begin(), root);
+        m_roots.insert(m_roots.begin(), absoluteRoot(root));
     } else {
-        m_roots.push_back(root);
+        m_roots.push_back(absoluteRoot(root));
     }
 }
 
