@@ -176,33 +176,23 @@ std::vector<RefPtr<EventListener>> EventDispatcher::keyboardListenersInOrder() c
     return out;
 }
 
-void EventDispatcher::keyPressed(KeyCode key) {
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (!m_enabled) return;
     std::vector<RefPtr<EventListener>> snapshot = keyboardListenersInOrder();
     for (auto& l : snapshot) {
-        if (l->type() != EventListener::Type::Keyboard || !isActive(*l)) continue;
+        if (!isActive(*l)) continue;
         auto* k = static_cast<EventListenerKeyboard*>(l.get());
-        if (!k->onKeyPressed) continue;
+        auto& handler = pressed ? k->onKeyPressed : k->onKeyReleased;
+        if (!handler) continue;
         Event ev;
         ev.setCurrentTarget(l->m_node);
-        k->onKeyPressed(key, &ev);
+        handler(key, &ev);
         if (ev.isStopped()) break;
     }
 }
 
-void EventDispatcher::keyReleased(KeyCode key) {
-    if (!m_enabled) return;
-    std::vector<RefPtr<EventListener>> snapshot = keyboardListenersInOrder();
-    for (auto& l : snapshot) {
-        if (l->type() != EventListener::Type::Keyboard || !isActive(*l)) continue;
-        auto* k = static_cast<EventListenerKeyboard*>(l.get());
-        if (!k->onKeyReleased) continue;
-        Event ev;
-        ev.setCurrentTarget(l->m_node);
-        k->onKeyReleased(key, &ev);
-        if (ev.isStopped()) break;
-    }
-}
+void EventDispatcher::keyPressed(KeyCode key) { dispatchKey(key, true); }
+void EventDispatcher::keyReleased(KeyCode key) { dispatchKey(key, false); }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
     std::vector<RefPtr<EventListener>> snapshot = m_listeners;

@@ -173,6 +173,7 @@ private:
     std::vector<RefPtr<EventListenerTouchOneByOne>> touchListenersByPriority() const;
     std::vector<RefPtr<EventListener>> keyboardListenersInOrder() const;
     void endTouch(int id, Vec2 p, bool cancelled);
+    void dispatchKey(KeyCode key, bool pressed);
     void purgeRemoved();
 
     std::vector<RefPtr<EventListener>> m_listeners;
