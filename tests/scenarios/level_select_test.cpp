@@ -23,6 +23,7 @@
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
 #include "scene/Label.h"
+#include "ScreenTest.h"
 #include "storage/SettingsStore.h"
 
 namespace {
@@ -31,29 +32,18 @@ using eng::InputEvent;
 using eng::Point;
 using nlohmann::json;
 
-constexpr float kFrame = 1.0f / 60.0f;
 const float fx = 1024.0f / 480.0f;
 const float fy = 768.0f / 320.0f;
 
-class LevelSelectTest : public ::testing::Test {
+class LevelSelectTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        store = eng::SettingsStore::openInMemory();
-        eng::UserDefault::setInstance(store.get());
-        eng::FileUtils::getInstance().setSearchRoots({MIRELOCK_SOURCE_DIR "/Resources"});
-        eng::FontCache::getInstance().clear();
-        mXOffsetFactor = xOff = fx;
-        mYOffsetFactor = yOff = fy;
+        ScreenTest::SetUp();
         store->setBoolForKey("sound", true);
         store->setBoolForKey("music", true);
         store->setIntegerForKey("THEME_SELECTION", 1);
         store->setIntegerForKey("PlayerType", 1);
         store->setIntegerForKey("level", 1);
-        eng::AudioEngine::getInstance().clearRequests();
-    }
-    void TearDown() override {
-        eng::Director::purge();
-        eng::UserDefault::setInstance(nullptr);
     }
 
     LevelSceneOne* open() {
@@ -61,20 +51,6 @@ protected:
         eng::Director::getInstance()->runWithScene(screen.get());
         frames();
         return screen.get();
-    }
-    static void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(kFrame);
-    }
-    static void tapAt(Point p) {
-        auto* d = eng::Director::getInstance();
-        d->queueInput({InputEvent::Type::TouchDown, 1, p});
-        d->queueInput({InputEvent::Type::TouchUp, 1, p});
-        frames();
-    }
-    static void tap(eng::Node* node) {
-        ASSERT_TRUE(node);
-        const eng::Rect box = node->getWorldBoundingBox();
-        tapAt(Point(box.getMidX(), box.getMidY()));
     }
     static void swipeLeft() {
         auto* d = eng::Director::getInstance();
@@ -92,12 +68,6 @@ protected:
             if (b->getTag() == level) return b.get();
         ADD_FAILURE() << "no button " << level;
         return nullptr;
-    }
-    static size_t effects(const std::string& file) {
-        size_t n = 0;
-        for (const auto& r : eng::AudioEngine::getInstance().requests())
-            if (r.kind == "effect" && r.file == file) ++n;
-        return n;
     }
     static std::string runningScene() {
         auto* s = eng::Director::getInstance()->getRunningScene();
@@ -120,7 +90,6 @@ protected:
         return p;
     }
 
-    std::unique_ptr<eng::SettingsStore> store;
     eng::RefPtr<LevelSceneOne> screen;
 };
 

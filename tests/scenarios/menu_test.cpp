@@ -24,6 +24,7 @@
 #include "assets/Font.h"
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
+#include "ScreenTest.h"
 #include "storage/SettingsStore.h"
 
 namespace {
@@ -33,33 +34,24 @@ using eng::KeyCode;
 using eng::Point;
 using nlohmann::json;
 
-constexpr float kFrame = 1.0f / 60.0f;
 const float fx = 1024.0f / 480.0f;
 const float fy = 768.0f / 320.0f;
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        store = eng::SettingsStore::openInMemory();
-        eng::UserDefault::setInstance(store.get());
-        eng::FileUtils::getInstance().setSearchRoots({MIRELOCK_SOURCE_DIR "/Resources"});
-        eng::FontCache::getInstance().clear();
-        mXOffsetFactor = xOff = fx;
-        mYOffsetFactor = yOff = fy;
+        ScreenTest::SetUp();
         // A store as the launch sequence leaves it.
         store->setBoolForKey("sound", true);
         store->setBoolForKey("music", true);
         store->setIntegerForKey("APPLAUNCH", 5);
         store->setIntegerForKey("PlayerType", 1);
         store->setBoolForKey("COMMINGFROMGAMEAPP", false);
-        eng::AudioEngine::getInstance().clearRequests();
-        DesktopInterfaceManager::shared().clearCalls();
         DesktopInterfaceManager::shared().setExitHandler([] { desktop::ExitPrompt::show(); });
     }
     void TearDown() override {
-        eng::Director::purge();
+        ScreenTest::TearDown();
         DesktopInterfaceManager::shared().setExitHandler(nullptr);
-        eng::UserDefault::setInstance(nullptr);
     }
 
     // Opens a new main menu as every caller does; with `build`, runs the frame that builds it.
@@ -73,29 +65,6 @@ protected:
         layer = scene->getMenuLayer();
         if (build) frames();
         return layer;
-    }
-    static void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(kFrame);
-    }
-    static void tapAt(Point p) {
-        auto* d = eng::Director::getInstance();
-        d->queueInput({InputEvent::Type::TouchDown, 1, p});
-        d->queueInput({InputEvent::Type::TouchUp, 1, p});
-        frames();
-    }
-    static Point centre(eng::Node* node) {
-        const eng::Rect box = node->getWorldBoundingBox();
-        return Point(box.getMidX(), box.getMidY());
-    }
-    static void tap(eng::Node* node) {
-        ASSERT_TRUE(node);
-        tapAt(centre(node));
-    }
-    static void key(KeyCode k) {
-        auto* d = eng::Director::getInstance();
-        d->queueInput({InputEvent::Type::KeyDown, 0, {}, k});
-        d->queueInput({InputEvent::Type::KeyUp, 0, {}, k});
-        frames();
     }
     static size_t audio(const std::string& kind, const std::string& file) {
         size_t n = 0;
@@ -122,7 +91,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<eng::SettingsStore> store;
     MenuLayer* layer = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "assets/Font.h"
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
+#include "ScreenTest.h"
 #include "storage/SettingsStore.h"
 
 namespace {
@@ -29,30 +30,19 @@ using eng::InputEvent;
 using eng::Point;
 using nlohmann::json;
 
-constexpr float kFrame = 1.0f / 60.0f;
 
 // Places in the shop's item list: four magnet marks, the magnet plus button, then these.
 enum Item { kMagnetPlus = 4, kBack, kLeftArrow, kRightArrow, kAutoRunPlus, kLivesPlus, kLifeCount };
 
-class ShopTest : public ::testing::Test {
+class ShopTest : public test::ScreenTest {
 protected:
     void SetUp() override {
-        store = eng::SettingsStore::openInMemory();
-        eng::UserDefault::setInstance(store.get());
-        eng::FileUtils::getInstance().setSearchRoots({MIRELOCK_SOURCE_DIR "/Resources"});
-        eng::FontCache::getInstance().clear();
-        mXOffsetFactor = xOff = 1024.0f / 480.0f;
-        mYOffsetFactor = yOff = 768.0f / 320.0f;
+        ScreenTest::SetUp();
         store->setBoolForKey("sound", true);
         store->setIntegerForKey("Life", 3);
         store->setIntegerForKey("AutoRunCount", 3);
         store->setIntegerForKey("PlayerType", 1);
         store->setIntegerForKey("MagnetUpgrade", 0);
-        eng::AudioEngine::getInstance().clearRequests();
-    }
-    void TearDown() override {
-        eng::Director::purge();
-        eng::UserDefault::setInstance(nullptr);
     }
 
     Shop* open() {
@@ -61,38 +51,7 @@ protected:
         frames();
         return shop.get();
     }
-    static void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(kFrame);
-    }
-    static void tapAt(Point p) {
-        auto* d = eng::Director::getInstance();
-        d->queueInput({InputEvent::Type::TouchDown, 1, p});
-        d->queueInput({InputEvent::Type::TouchUp, 1, p});
-        frames();
-    }
-    static void tap(eng::Node* node) {
-        ASSERT_TRUE(node);
-        const eng::Rect box = node->getWorldBoundingBox();
-        tapAt(Point(box.getMidX(), box.getMidY()));
-    }
     void tapItem(int index) { tap(shop->getItems().at(size_t(index)).get()); }
-    static void backKey() {
-        auto* d = eng::Director::getInstance();
-        d->queueInput({InputEvent::Type::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
-        d->queueInput({InputEvent::Type::KeyUp, 0, {}, eng::KeyCode::KEY_BACK});
-        frames();
-    }
-    static size_t clicks() {
-        size_t n = 0;
-        for (const auto& r : eng::AudioEngine::getInstance().requests())
-            if (r.kind == "effect" && r.file == "sfx-click.mp3") ++n;
-        return n;
-    }
-    std::map<std::string, eng::SettingsStore::Value> contents() const {
-        std::map<std::string, eng::SettingsStore::Value> m;
-        for (const auto& e : store->entries()) m[e.key] = e.value;
-        return m;
-    }
     static std::string text(eng::MenuItemLabel* label) {
         std::string s;
         if (label) label->describeText(s);
@@ -100,7 +59,6 @@ protected:
     }
     static bool drawn(eng::Node* n) { return n && n->isEffectivelyVisible() && n->getOpacity() > 0; }
 
-    std::unique_ptr<eng::SettingsStore> store;
     eng::RefPtr<Shop> shop;
 };
 
