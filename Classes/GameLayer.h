@@ -121,14 +121,45 @@ public:
     void HideInstructionImage();
     void MakeVisibleFalse();
 
-    // --- checkpoints, stars, lives ---
+    // --- checkpoints, stars, lives (called by flags and pickups inside the world step) ---
     void setStarStatus(int n);
     void setLifeStatus(int n);
+    void setFlagCollected(int n);
+    // p: the flag's position in points of the unscaled layer.
+    void setPlayerWithFlagPos(eng::Point p);
+    void AddCollectedPostoArray(eng::Point p);
+    bool CheckPosisInArray(eng::Point p) const;
+    // The runner fell or was killed: 0.5 s later the level-failed popup.
+    void onGameRestart();
+    void onContinueBtnClicked(eng::Ref* sender);
+    void RestartBtnClicked(eng::Ref* sender);
+    void RestartorContinue();
+    void onRestartGameYesBtnClicked();
 
-    // --- pause ---
+    // --- level end screens ---
+    void LevelComplete();
+    void LoadLevelCompletePopUp();
+    void cityLevelComplete();
+    void LoadPopUp();
+    void cityLevelFailedPopUp();
+    void MovingTopNBottomFrames();
+    void PauseAllActions();
+    void onNextLevelBtnClicked(eng::Ref* sender);
+    void onHomeBtnClicked(eng::Ref* sender);
+
+    // --- pause and power-up controls ---
     void onPauseBtnClicked(eng::Ref* sender);
     void junglePausePopUp();
     void onResumeBtnClicked(eng::Ref* sender);
+    // fromButton: a tap on the HUD button (counts toward the per-level limit); false when
+    // an autorun pickup was taken.
+    void AutoRunClicked(bool fromButton);
+    void EnableAutoRunBtn(bool enable);
+    void AddAutoRunCount(eng::Ref* sender);
+    void SetCountforItems();
+    void onStoreBtnClicked(eng::Ref* sender);
+    void CallBackFromShopScene();
+    void onBackBtnClicked(eng::Ref* sender);
 
     // --- accessors ---
     b2World* getWorld() const { return m_world.get(); }
@@ -188,6 +219,23 @@ public:
     eng::Label* getScoreCaption() const { return m_scoreCaption.get(); }
     eng::LabelAtlas* getScoreDigits() const { return m_scoreDigits.get(); }
     eng::Sprite* getHighScoreMarker() const { return m_highScoreMarker.get(); }
+    eng::Menu* getPopupMenu() const { return m_popupMenu.get(); }
+    eng::Menu* getLivesPromptMenu() const { return m_livesPromptMenu.get(); }
+    Shop* getShopOverlay() const { return m_shop.get(); }
+    eng::Node* getPopupTitle() const { return m_popupTitle.get(); }
+    eng::Node* getPopupPicture() const { return m_popupPicture.get(); }
+    eng::Node* getTopFrame() const { return m_topFrame.get(); }
+    eng::Node* getBottomFrame() const { return m_bottomFrame.get(); }
+    eng::Node* getHighScoreBadge() const { return m_highScoreBadge.get(); }
+    eng::MenuItemLabel* getPauseAutorunCountLabel() const { return m_pauseAutorunCountLabel.get(); }
+    eng::Node* getFailedLifeLabel() const { return m_failedLifeLabel.get(); }
+    bool isLevelFailed() const { return m_levelFailed; }
+    bool isLevelEnd() const { return m_levelEnd; }
+    bool isShopFromGame() const { return m_shopFromGame; }
+    bool isLivesPromptOpen() const { return m_livesPrompt; }
+    bool isFlagLocked() const { return m_flagLock; }
+    int getAutorunsThisLevel() const { return m_autorunsThisLevel; }
+    const std::vector<eng::Point>& getCollectedPositions() const { return m_collectedPositions; }
 
     const char* kindName() const override { return "GameLayer"; }
 
@@ -202,6 +250,11 @@ private:
     void createHighScoreMarker();
     void registerDebugDrawer();
     void unregisterDebugDrawer();
+    // Removes the popup title, picture, frames and high-score badge from the HUD layer
+    // (when a title exists), then the popup menu, forgetting each.
+    void removePopup();
+    // Creates the shop overlay in the HUD layer at z 52 unless one is open.
+    void openShopOverlay();
 
     // Members in the order the layer's description gives them.
     LayerCamera m_gameCamera;   // target: this layer (grid units)

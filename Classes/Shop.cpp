@@ -4,6 +4,7 @@
 
 #include "AppGlobals.h"
 #include "AudioCatalogue.h"
+#include "GameLayer.h"
 #include "MenuScene.h"
 #include "actions/Action.h"
 #include "director/Director.h"
@@ -281,9 +282,12 @@ void Shop::LeftorRightBtnClicked(eng::Ref* sender) {
 void Shop::BackBtnClicked(eng::Ref*) {
     click();
     if (m_gameLayer) {
-        // Not wired yet: handing back to the level needs GameLayer::SetCountforItems and
-        // GameLayer::CallBackFromShopScene, which come with the level's pause screen. Until
-        // then the overlay stays open (nothing opens it yet).
+        // Opened from a level: the level shows the new counts and removes this overlay,
+        // which releases the layer's reference to us; hold one until we are back here.
+        RefPtr<Shop> keep(this);
+        m_gameLayer->SetCountforItems();
+        m_gameLayer->setAutoRunCount(store()->getIntegerForKey("AutoRunCount"));
+        m_gameLayer->CallBackFromShopScene();
         return;
     }
     eng::Director::getInstance()->replaceScene(MenuScene::create().get());
