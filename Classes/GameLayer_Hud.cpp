@@ -6,17 +6,20 @@
 #include "AppGlobals.h"
 #include "Background.h"
 #include "GameLayer.h"
+#include "GameHelpers.h"
 #include "storage/SettingsStore.h"
 
 namespace {
 
+using game::store;
+using game::storedInt;
+using game::grid;
+
+
 constexpr int kJungle = 2;
 constexpr const char* kHudFont = "Stencil Cargo Army.ttf";
 
-eng::SettingsStore* store() { return eng::UserDefault::getInstance(); }
-int storedInt(const char* key) { return store() ? store()->getIntegerForKey(key) : 0; }
 
-eng::Vec2 grid(float x, float y) { return {x * mXOffsetFactor, y * mYOffsetFactor}; }
 
 eng::RefPtr<eng::MenuItemLabel> menuLabel(const std::string& text, const char* font, float size) {
     auto label = eng::Label::createWithTTF(text, font, size);

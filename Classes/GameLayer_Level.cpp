@@ -4,6 +4,7 @@
 #include "AppGlobals.h"
 #include "Background.h"
 #include "GameLayer.h"
+#include "GameHelpers.h"
 #include "LineManager.h"
 #include "ObstacleManager.h"
 #include "Player.h"
@@ -14,14 +15,14 @@
 
 namespace {
 
+using game::store;
+using game::storedInt;
+using game::storeInt;
+
+
 constexpr int kJungle = 2;
 constexpr int kLevelCount = 24;
 
-eng::SettingsStore* store() { return eng::UserDefault::getInstance(); }
-int storedInt(const char* key) { return store() ? store()->getIntegerForKey(key) : 0; }
-void storeInt(const char* key, int value) {
-    if (store()) store()->setIntegerForKey(key, value);
-}
 
 void removeFromHud(eng::RefPtr<eng::Sprite>& sprite) {
     if (!sprite) return;

@@ -13,6 +13,7 @@
 #include "AudioCatalogue.h"
 #include "Background.h"
 #include "GameLayer.h"
+#include "PopupParts.h"
 #include "Player.h"
 #include "Shop.h"
 #include "actions/Action.h"
@@ -20,6 +21,16 @@
 #include "storage/SettingsStore.h"
 
 namespace {
+
+using game::store;
+using game::storedInt;
+using game::storeInt;
+using game::grid;
+using game::decoration;
+using game::whiteLabel;
+using game::setShown;
+using game::addPopupFrames;
+
 
 constexpr int kJungle = 2;
 constexpr int kCityAutorunLimit = 2;   // uses per level attempt series
@@ -30,34 +41,11 @@ constexpr int kHudZFrames = 3;
 constexpr int kHudZPicture = 10;
 constexpr int kHudZShop = 52;
 
-eng::SettingsStore* store() { return eng::UserDefault::getInstance(); }
-int storedInt(const char* key) { return store() ? store()->getIntegerForKey(key) : 0; }
-void storeInt(const char* key, int value) {
-    if (store()) store()->setIntegerForKey(key, value);
-}
 
-eng::Vec2 grid(float x, float y) { return {x * mXOffsetFactor, y * mYOffsetFactor}; }
 
 // An image used as decoration in a popup menu: both states the same, not tappable.
-eng::RefPtr<eng::MenuItemImage> decoration(const char* file, eng::Vec2 at) {
-    auto item = eng::MenuItemImage::create(file, file);
-    if (!item) return nullptr;
-    item->setEnabled(false);
-    item->setPosition(at);
-    return item;
-}
 
-eng::RefPtr<eng::MenuItemLabel> whiteLabel(const std::string& text, const char* font, float size) {
-    auto label = eng::Label::createWithTTF(text, font, size);
-    if (label) label->setColor(eng::Color3B::WHITE);
-    auto item = eng::MenuItemLabel::create(label.get());
-    item->setColor(eng::Color3B::WHITE);
-    return item;
-}
 
-void setShown(eng::Node* node, bool visible) {
-    if (node) node->setVisible(visible);
-}
 
 } // namespace
 
@@ -140,16 +128,7 @@ void GameLayer::junglePausePopUp() {
         m_hudLayer->addChild(picture.get(), kHudZPicture);
         m_popupPicture = picture;
     }
-    if (auto top = eng::Sprite::create("topframe.png")) {
-        top->setPosition(grid(240, 360));
-        m_hudLayer->addChild(top.get(), kHudZFrames);
-        m_topFrame = top;
-    }
-    if (auto bottom = eng::Sprite::create("bottomframe.png")) {
-        bottom->setPosition(grid(240, -47));
-        m_hudLayer->addChild(bottom.get(), kHudZFrames);
-        m_bottomFrame = bottom;
-    }
+    addPopupFrames(m_hudLayer.get(), kHudZFrames, m_topFrame, m_bottomFrame);
 
     m_popupMenu = eng::Menu::createWithArray(items);
     m_popupMenu->setPosition(eng::Vec2(40.0f, 50.0f)); // points

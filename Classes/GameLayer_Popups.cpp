@@ -13,6 +13,7 @@
 #include "AppGlobals.h"
 #include "AudioCatalogue.h"
 #include "GameLayer.h"
+#include "PopupParts.h"
 #include "GameScene.h"
 #include "InterfaceManager.h"
 #include "LevelSceneOne.h"
@@ -25,6 +26,17 @@
 
 namespace {
 
+using game::store;
+using game::storedInt;
+using game::storeInt;
+using game::storedFloat;
+using game::grid;
+using game::decoration;
+using game::whiteLabel;
+using game::setShown;
+using game::addPopupFrames;
+
+
 constexpr int kJungle = 2;
 constexpr int kLastLevel = 24;
 constexpr int kHudZFrames = 3;
@@ -33,38 +45,14 @@ constexpr int kHudZTitle = 10;
 constexpr int kGiftScore = 2000;
 constexpr int kFailedLifeLabelTag = 1;
 
-eng::SettingsStore* store() { return eng::UserDefault::getInstance(); }
-int storedInt(const char* key) { return store() ? store()->getIntegerForKey(key) : 0; }
-void storeInt(const char* key, int value) {
-    if (store()) store()->setIntegerForKey(key, value);
-}
-float storedFloat(const char* key) { return store() ? store()->getFloatForKey(key) : 0.0f; }
 
 std::string levelKey(const char* prefix, int level) { return prefix + std::to_string(level); }
 
-eng::Vec2 grid(float x, float y) { return {x * mXOffsetFactor, y * mYOffsetFactor}; }
 
 void showInterstitial() { InterfaceManagerInstance::getInstance()->getInterfaceManager()->showInterstitial(1); }
 
-void setShown(eng::Node* node, bool visible) {
-    if (node) node->setVisible(visible);
-}
 
-eng::RefPtr<eng::MenuItemImage> decoration(const char* file, eng::Vec2 at) {
-    auto item = eng::MenuItemImage::create(file, file);
-    if (!item) return nullptr;
-    item->setEnabled(false);
-    item->setPosition(at);
-    return item;
-}
 
-eng::RefPtr<eng::MenuItemLabel> whiteLabel(const std::string& text, const char* font, float size) {
-    auto label = eng::Label::createWithTTF(text, font, size);
-    if (label) label->setColor(eng::Color3B::WHITE);
-    auto item = eng::MenuItemLabel::create(label.get());
-    item->setColor(eng::Color3B::WHITE);
-    return item;
-}
 
 // A caption inside a button, in the button's own units.
 void addCaption(eng::Node* button, const char* text, float x) {
@@ -186,16 +174,7 @@ void GameLayer::cityLevelComplete() {
         m_hudLayer->addChild(picture.get(), kHudZTitle);
         m_popupPicture = picture;
     }
-    if (auto top = eng::Sprite::create("topframe.png")) {
-        top->setPosition(grid(240, 360));
-        m_hudLayer->addChild(top.get(), kHudZFrames);
-        m_topFrame = top;
-    }
-    if (auto bottom = eng::Sprite::create("bottomframe.png")) {
-        bottom->setPosition(grid(240, -47));
-        m_hudLayer->addChild(bottom.get(), kHudZFrames);
-        m_bottomFrame = bottom;
-    }
+    addPopupFrames(m_hudLayer.get(), kHudZFrames, m_topFrame, m_bottomFrame);
     m_popupMenu->setScale(0.0f);
     MovingTopNBottomFrames();
     // The flag record was written by LevelComplete with the same count; writing it again
@@ -334,16 +313,7 @@ void GameLayer::cityLevelFailedPopUp() {
         m_hudLayer->addChild(picture.get(), kHudZTitle);
         m_popupPicture = picture;
     }
-    if (auto top = eng::Sprite::create("topframe.png")) {
-        top->setPosition(grid(240, 360));
-        m_hudLayer->addChild(top.get(), kHudZFrames);
-        m_topFrame = top;
-    }
-    if (auto bottom = eng::Sprite::create("bottomframe.png")) {
-        bottom->setPosition(grid(240, -47));
-        m_hudLayer->addChild(bottom.get(), kHudZFrames);
-        m_bottomFrame = bottom;
-    }
+    addPopupFrames(m_hudLayer.get(), kHudZFrames, m_topFrame, m_bottomFrame);
     if (auto badge = eng::Sprite::create("highscore_popup.png")) {
         badge->setPosition(grid(140, 300));
         badge->setVisible(false);

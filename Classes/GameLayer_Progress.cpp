@@ -12,6 +12,7 @@
 #include "AudioCatalogue.h"
 #include "Background.h"
 #include "GameLayer.h"
+#include "GameHelpers.h"
 #include "Player.h"
 #include "actions/Action.h"
 #include "director/Director.h"
@@ -19,17 +20,17 @@
 
 namespace {
 
+using game::store;
+using game::storedInt;
+using game::storeInt;
+using game::grid;
+
+
 constexpr int kJungle = 2;
 constexpr int kStarsPerLife = 100;
 constexpr int kHudZLivesPrompt = 50;
 
-eng::SettingsStore* store() { return eng::UserDefault::getInstance(); }
-int storedInt(const char* key) { return store() ? store()->getIntegerForKey(key) : 0; }
-void storeInt(const char* key, int value) {
-    if (store()) store()->setIntegerForKey(key, value);
-}
 
-eng::Vec2 grid(float x, float y) { return {x * mXOffsetFactor, y * mYOffsetFactor}; }
 
 } // namespace
 

@@ -124,7 +124,7 @@ def grip(j):
 
 
 def placement(j, place, scale, canvas_h):
-    """Pixel offset (ox, oy) of the hip for a placement spec.
+    """Pixel offset (ox, oy) of the hip for a placement description.
     ('feet', x_px, y_from_bottom_px) or ('hands', x_px, y_from_bottom_px)."""
     kind, x, yb = place
     if kind == "feet":
