@@ -14,6 +14,7 @@
 #include "GameLayer.h"
 #include "GameScene.h"
 #include "Player.h"
+#include "scene/Menu.h"
 #include "TempDir.h"
 #include "assets/FileUtils.h"
 #include "base/Log.h"
@@ -66,6 +67,30 @@ protected:
 
     static void frames(int n, float dt = kFrame) {
         for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(dt);
+    }
+
+    // A tap (down and up in one frame) where `node` is drawn, as the launcher delivers it.
+    static void tap(eng::Node* node) {
+        ASSERT_NE(node, nullptr);
+        const eng::Rect box = node->getWorldBoundingBox();
+        const eng::Point p(box.getMidX(), box.getMidY());
+        auto* d = eng::Director::getInstance();
+        d->queueInput({eng::InputEvent::Type::TouchDown, 1, p});
+        d->queueInput({eng::InputEvent::Type::TouchUp, 1, p});
+        frames(1);
+    }
+    // The item of `menu` showing `image`, or null.
+    static eng::MenuItem* item(eng::Node* menu, const std::string& image) {
+        if (!menu) return nullptr;
+        for (const auto& child : menu->getChildren())
+            if (child->describeImage() == image) return dynamic_cast<eng::MenuItem*>(child.get());
+        return nullptr;
+    }
+    // The text a label or label item shows ("" for none).
+    static std::string text(eng::Node* node) {
+        std::string s;
+        if (node) node->describeText(s);
+        return s;
     }
 
     // Writes "LevelData<n>.xml" with `assets` (Asset elements) into the per-test folder.

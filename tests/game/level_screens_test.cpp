@@ -21,26 +21,6 @@ protected:
         store->setBoolForKey("Giftchased", true);
     }
 
-    static void tap(eng::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const eng::Rect box = node->getWorldBoundingBox();
-        const eng::Point p(box.getMidX(), box.getMidY());
-        auto* d = eng::Director::getInstance();
-        d->queueInput({eng::InputEvent::Type::TouchDown, 1, p});
-        d->queueInput({eng::InputEvent::Type::TouchUp, 1, p});
-        frames(1);
-    }
-    static eng::MenuItem* item(eng::Node* menu, const std::string& image) {
-        if (!menu) return nullptr;
-        for (const auto& child : menu->getChildren())
-            if (child->describeImage() == image) return dynamic_cast<eng::MenuItem*>(child.get());
-        return nullptr;
-    }
-    static std::string text(eng::Node* node) {
-        std::string s;
-        if (node) node->describeText(s);
-        return s;
-    }
     static int interstitials() {
         int n = 0;
         for (const auto& call : DesktopInterfaceManager::shared().calls())

@@ -24,29 +24,6 @@ protected:
         store->setIntegerForKey("NewStarCount", 0);
     }
 
-    static void tapAt(eng::Point p) {
-        auto* d = eng::Director::getInstance();
-        d->queueInput({eng::InputEvent::Type::TouchDown, 1, p});
-        d->queueInput({eng::InputEvent::Type::TouchUp, 1, p});
-        frames(1);
-    }
-    static void tap(eng::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const eng::Rect box = node->getWorldBoundingBox();
-        tapAt(eng::Point(box.getMidX(), box.getMidY()));
-    }
-    // The item of `menu` showing `image`, or null.
-    static eng::MenuItem* item(eng::Node* menu, const std::string& image) {
-        if (!menu) return nullptr;
-        for (const auto& child : menu->getChildren())
-            if (child->describeImage() == image) return dynamic_cast<eng::MenuItem*>(child.get());
-        return nullptr;
-    }
-    static std::string text(eng::MenuItemLabel* label) {
-        std::string s;
-        if (label) label->describeText(s);
-        return s;
-    }
     bool inHud(eng::Node* node) const { return node && node->getParent() == scene->getHudLayer(); }
     int hudChildrenShowing(const std::string& image) const {
         int n = 0;
