@@ -1,16 +1,33 @@
+// Player: construction, the running body, the frame update, touches, jumping and the
+// contact reactions. The other forms are in Player_Forms.cpp, the animations and the dust
+// in Player_Animation.cpp, the hooks of later features in Player_Hooks.cpp.
 #include "Player.h"
 
+#include <algorithm>
+
 #include "AppGlobals.h"
+#include "AudioCatalogue.h"
 #include "GameLayer.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
 
 namespace {
 
-constexpr float kPtm = 32.0f;            // grid units per metre
+constexpr float kPtm = 32.0f; // grid units per metre
 constexpr float kRadToDeg = 57.29578f;
 constexpr int kSpriteZ = 3;
-constexpr int kLoopActionTag = 1;
+
+// The running body's foot: its lowest point lies this far below the body centre.
+constexpr float kFootY = -0.375f;        // m
+constexpr float kFootRadius = 0.1578125f; // m
+
+constexpr float kLeftPartEnd = 230.0f;   // layout units, times mXOffsetFactor
+constexpr float kRightPartStart = 240.0f; // layout units, times mXOffsetFactor
+constexpr float kJumpImpulse = 6.5f;      // N·s, so m/s with the unit mass
+constexpr float kSpringMinSpeed = 8.0f;   // m/s
+constexpr float kSpringUpSpeed = 10.0f;   // m/s
+constexpr float kFallLimit = -20.0f;      // grid units: below this the attempt has failed
+constexpr float kRopeEndLead = 50.0f;     // grid units before the end pillar
 
 int storedInt(const char* key) {
     auto* store = eng::UserDefault::getInstance();
@@ -30,11 +47,17 @@ Player::~Player() {
     // Contacts that end because the body goes must not reach a runner being destroyed.
     bodyTag.setOwner(nullptr);
     if (sprite) sprite->stopActionByTag(kLoopActionTag);
-    for (auto* s : {magnetSprite.get(), autorunSprite.get(), sprite.get(), rollSprite.get()})
+    // The dust's own action calls back into the runner: it goes with him.
+    for (auto* s : {magnetSprite.get(), autorunSprite.get(), sprite.get(), rollSprite.get(), dust.get()})
         if (s) s->removeFromParentAndCleanup(true);
+    if (bikeSmoke) bikeSmoke->removeFromParentAndCleanup(true);
     if (body && world) world->DestroyBody(body);
     body = nullptr;
 }
+
+eng::Layer* Player::unscaledLayer() const { return gameLayer ? gameLayer->getUnScalelayer() : nullptr; }
+
+// ------------------------------------------------------------------ bodies
 
 void Player::CreatePlayerBody(eng::Point p) {
     DestroyPlayer();
@@ -43,13 +66,17 @@ void Player::CreatePlayerBody(eng::Point p) {
 
 void Player::CreatePlayerSprite(eng::Point p, bool) {
     spawnPoint = p;
+    // Until the body exists, report where its foot will be.
+    lastPosition = eng::Point(p.x, p.y + (kFootY - kFootRadius) * kPtm);
     if (!sprite) {
-        const bool second = playerType == 2;
+        const bool second = secondCharacter();
         sprite = eng::Sprite::create(second ? "2run/2run18.png" : "run_10-ipad.png");
         if (sprite) {
             sprite->setScale(second ? 0.85f : 1.18f);
             sprite->setAnchorPoint(second ? eng::Vec2(0.5f, 0.43f) : eng::Vec2(0.5f, 0.475f));
-            if (gameLayer && gameLayer->getUnScalelayer()) gameLayer->getUnScalelayer()->addChild(sprite.get(), kSpriteZ);
+            if (auto* layer = unscaledLayer()) layer->addChild(sprite.get(), kSpriteZ);
+            // Grid units for now: the body is made here, and the first update places the
+            // sprite on it in points.
             sprite->setPosition(p);
             sprite->setVisible(true);
         }
@@ -60,11 +87,22 @@ void Player::CreatePlayerSprite(eng::Point p, bool) {
         CreateActualBody();
         return;
     }
-    // First time: the warm-up runs as instant calls on the sprite, so the body is created
-    // on the next action update. The rope animations join this sequence once they exist.
+    // First time for this runner: build every rope animation once (loading its images
+    // before he first needs them), stop them all, then make the body — all instant calls
+    // on the sprite, so the body appears on the next action update. StopActionforPlayer
+    // stops this very sequence, so the body is made in the same call that stops it.
     warmedUp = true;
     sprite->setVisible(false);
-    sprite->runAction(eng::Sequence::create(eng::CallFunc::create([this] { CreateActualBody(); })).get());
+    sprite->runAction(eng::Sequence::create(eng::CallFunc::create([this] { TranisitionRuntoHang(); }),
+                                            eng::CallFunc::create([this] { TranisitionSkatetoRun(); }),
+                                            eng::CallFunc::create([this] { TransitionHangtoRun(); }),
+                                            eng::CallFunc::create([this] { TransitionRuntoSkate(); }),
+                                            eng::CallFunc::create([this] { Hang(); }),
+                                            eng::CallFunc::create([this] { Skate(); }),
+                                            eng::CallFunc::create([this] {
+                                                StopActionforPlayer();
+                                                CreateActualBody();
+                                            })));
 }
 
 void Player::CreateActualBody() {
@@ -94,8 +132,8 @@ void Player::CreateActualBody() {
     setClassName(body, bodytag::kPlayer);
 
     b2CircleShape foot;
-    foot.m_radius = 0.1578125f;
-    foot.m_p.Set(0.0f, -0.375f);
+    foot.m_radius = kFootRadius;
+    foot.m_p.Set(0.0f, kFootY);
     b2FixtureDef footDef;
     footDef.shape = &foot;
     footDef.userData = bodyTag.fixtureUserData();
@@ -105,6 +143,7 @@ void Player::CreateActualBody() {
     setClassName(body, bodytag::kPlayer);
 
     restoreUnitMass();
+    lastPosition = bodyPosition();
 }
 
 void Player::restoreUnitMass() {
@@ -119,9 +158,15 @@ void Player::restoreUnitMass() {
     body->SetMassData(&md);
 }
 
-void Player::DestroyPlayer() {
-    if (body && world) world->DestroyBody(body);
+void Player::destroyBody() {
+    if (!body) return;
+    lastPosition = bodyPosition();
+    if (world) world->DestroyBody(body); // contacts that end here still reach the runner
     body = nullptr;
+}
+
+void Player::DestroyPlayer() {
+    destroyBody();
     if (animation && sprite) {
         if (sprite->getActionByTag(kLoopActionTag)) sprite->stopActionByTag(kLoopActionTag);
         animation.reset();
@@ -131,22 +176,37 @@ void Player::DestroyPlayer() {
         sprite->removeFromParentAndCleanup(true);
         sprite.reset();
     }
+    loopAction.reset();
     if (rollSprite) {
         rollSprite->removeFromParentAndCleanup(true);
         rollSprite.reset();
     }
 }
 
-void Player::updatePlayer(float) {
+// ------------------------------------------------------------------ every frame
+
+void Player::updatePlayer(float dt) {
+    // 1. Nothing to move without a body.
     if (!body) return;
+    // 2. An autorun that ended while he rolled finishes now.
+    if (autorunEndPending && !autorunOn) {
+        finishAutorun();
+        autorunEndPending = false;
+    }
+    // 3. On the ground the run speed is enforced.
     if (onGround) body->SetLinearVelocity(b2Vec2(runSpeed, body->GetLinearVelocity().y));
-
-    const b2Vec2 bp = body->GetPosition();
-    const eng::Point p(bp.x * kPtm, bp.y * kPtm);
+    // 4. This frame's state (grid units, degrees).
+    const b2Vec2 v = body->GetLinearVelocity();
+    const eng::Point p(body->GetPosition().x * kPtm, body->GetPosition().y * kPtm);
     const float a = body->GetAngle() * kRadToDeg;
-
+    // 5. Power-up timers and their sprites.
+    ExtraEffectsforPlayer(dt);
+    // 6. A ball that touched a rope stops rolling unless a ceiling holds it.
+    if (onRope && rollSprite) StartRunningAfterRolling();
+    // 7. The runner sprite follows the body; on a rope it is drawn 6 units higher.
     if (sprite) {
         if (onRope) {
+            SwingPlayer();
             sprite->setPosition(p.x * xOff, (p.y + 6.0f) * yOff);
         } else {
             sprite->setPosition(p.x * xOff, p.y * yOff);
@@ -154,11 +214,119 @@ void Player::updatePlayer(float) {
         }
         sprite->setRotation(a);
     }
+    // 8. The ball turns the other way on screen (sprite angles run clockwise).
     if (rollSprite) {
         rollSprite->setPosition(p.x * xOff, p.y * yOff);
         rollSprite->setRotation(-a);
     }
+    // 9. Off the rope with hands still on: back to the running body.
+    if (!onRope && handsAdded) {
+        StartRunningAfterSwing();
+        return;
+    }
+    // 10. Fallen out of the level (through a gap, or after a fatal hit).
+    if (p.y <= kFallLimit) {
+        rollforPlayer = false;
+        if (gameLayer) gameLayer->onGameRestart();
+        return;
+    }
+    // 11. A spring under his foot.
+    if (touchSpring) onJumpFromSpring(v);
+    // 12. A jump asked for; one that finds him off the ground is dropped.
+    if (jumpRequested) {
+        JumpPlayer(dt);
+        jumpRequested = false;
+    }
+    // 13. An autorun jump marker met while hanging: the tap is played now.
+    if (tapPending) {
+        tapPending = false;
+        const eng::Point tap(160.0f * mXOffsetFactor, 90.0f);
+        onTouchBegin(tap);
+        onTouchEnded(tap);
+    }
+    // 14. Hit: the death sequence, once.
+    if (touchObstacle) {
+        if (!stopCamera) PlayerKilledAnimation();
+        return;
+    }
+    // 15. Finish: the finish sequence, once.
+    if (levelEndReached) {
+        if (!stopCamera) {
+            stopCamera = true;
+            PlayerLevelCompleteAnimation(v);
+        }
+        return;
+    }
+    // 16. Rolling, bike, booster, roll marker, dust.
+    if (rollforPlayer && !rightHeld) StartRunningAfterRolling();
+    if (bikePending) {
+        bikePending = false;
+        setBikeForPlayer();
+    }
+    if (boosterOn) setSpeedWithBooster(dt);
+    if (rollRequested) {
+        rollRequested = false;
+        RollPlayer();
+    }
+    if (onGround && !dust && !onRope) EmitDustEffect();
 }
+
+// ------------------------------------------------------------------ touches
+
+void Player::onTouchBegin(eng::Point t) {
+    if (touchObstacle || !body) return;
+    ropeEndHandled = false;
+    if (gameLayer && gameLayer->getIsPaused()) return;
+
+    const float leftEnd = kLeftPartEnd * mXOffsetFactor;
+    const float rightStart = kRightPartStart * mXOffsetFactor;
+    if (t.x <= leftEnd) {
+        leftHeld = true;
+        const bool hanging = onRope && !skating;
+        if (!rollforPlayer && !hanging) {
+            if (onRope && skating) {
+                if (sprite) sprite->stopAllActions();
+                TranisitionSkatetoRun();
+            }
+            jumpRequested = true;
+        }
+        if (hanging) {
+            // Let go: the running body is rebuilt where he is and drops.
+            onRope = false;
+            if (sprite) sprite->stopAllActions();
+            StartRunningAfterSwing();
+        }
+    }
+    if (t.x > rightStart) {
+        rightHeld = true;
+        if (!leftHeld) {
+            onRope = false;
+            rollforPlayer = true;
+            RollPlayer();
+        }
+    }
+}
+
+void Player::onTouchEnded(eng::Point t) {
+    // Releasing the right part is what ends a roll (updatePlayer, step 16).
+    if (t.x <= kLeftPartEnd * mXOffsetFactor) leftHeld = false;
+    if (t.x > kRightPartStart * mXOffsetFactor) rightHeld = false;
+}
+
+void Player::JumpPlayer(float) {
+    if (!body || !onGround || rightHeld) return;
+    playGameEffect("ML2Jump_New.mp3");
+    onGround = false;
+    body->ApplyLinearImpulse(b2Vec2(0.0f, kJumpImpulse), b2Vec2(0.0f, 0.0f), true);
+}
+
+void Player::onJumpFromSpring(b2Vec2 v) {
+    touchSpring = false;
+    onGround = false;
+    if (body) body->SetLinearVelocity(b2Vec2(std::max(v.x, kSpringMinSpeed), kSpringUpSpeed));
+}
+
+// ------------------------------------------------------------------ contacts
 
 void Player::onTouchGround() {
     if (bikePending) {
@@ -167,13 +335,17 @@ void Player::onTouchGround() {
     }
     onGround = true;
     onRope = false;
-    if (!touchObstacle && !bikeMode && body) {
+    if (!touchObstacle && !bikeMode) {
         // Landing kills the vertical speed.
-        body->SetLinearVelocity(b2Vec2(runSpeed, 0.0f));
+        if (body) body->SetLinearVelocity(b2Vec2(runSpeed, 0.0f));
+        RunPlayerAnimation();
+        if (rollforPlayer) return;
     }
+    if (bikeMode) RunBikeAnimation();
 }
 
 int Player::groundContactCount() const {
+    // Every contact Box2D keeps for the body counts, touching or not.
     int count = 0;
     for (const b2ContactEdge* e = body ? body->GetContactList() : nullptr; e; e = e->next)
         if (hasClassName(e->other, bodytag::kLine) || hasClassName(e->other, bodytag::kRectangle)) ++count;
@@ -183,6 +355,7 @@ int Player::groundContactCount() const {
 void Player::onTouchEndGround() {
     if (groundContactCount() > 2) return;
     onGround = false;
+    // Freezes the run animation while he is in the air.
     if (sprite) sprite->stopAllActions();
 }
 
@@ -193,20 +366,40 @@ void Player::onTouchEndChest() {
 }
 
 void Player::onTouchRope(bool above, float endPillarX) {
-    (void)endPillarX; // the rope-end transition comes with the rope forms
     onGround = true;
     skating = above;
+    if (body && endPillarX - body->GetPosition().x * kPtm < kRopeEndLead && !ropeEndHandled) {
+        ropeEndHandled = true;
+        if (skating)
+            TranisitionSkatetoRun();
+        else
+            TransitionHangtoRun();
+    }
     if (body && body->GetLinearVelocity().x < runSpeed)
         body->SetLinearVelocity(b2Vec2(runSpeed, body->GetLinearVelocity().y));
     if (!onRope) onRope = true;
 }
 
-void Player::onTouchObstacle(int type) { (void)type; }
+void Player::onTouchObstacle(int type) {
+    constexpr int kGlider = 18;
+    constexpr int kBike = 19;
+    if (type == kGlider) {
+        if (sprite) sprite->stopAllActions();
+        bikePending = false;
+        bikeMode = false;
+    } else if (type == kBike) {
+        if (sprite) sprite->stopAllActions();
+        bikePending = true;
+        bikeMode = true;
+    }
+}
 
-eng::Point Player::getPlayerPos() const {
-    if (!body) return {0.0f, 0.0f};
+// ------------------------------------------------------------------ state
+
+eng::Point Player::bodyPosition() const {
     const b2Vec2 bp = body->GetPosition();
     if (hasClassName(body, bodytag::kPlayer)) {
+        // Box2D lists the fixture added last first: on a rope a hand comes before the foot.
         for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
             if (f->GetShape()->GetType() != b2Shape::e_circle) continue;
             const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
@@ -215,6 +408,8 @@ eng::Point Player::getPlayerPos() const {
     }
     return {bp.x * kPtm * xOff, bp.y * kPtm * yOff};
 }
+
+eng::Point Player::getPlayerPos() const { return body ? bodyPosition() : lastPosition; }
 
 void Player::setVisibilityforPlayer(bool visible) {
     if (sprite) sprite->setVisible(visible);

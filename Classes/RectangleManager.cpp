@@ -3,9 +3,15 @@
 #include "AppGlobals.h"
 #include "GameLayer.h"
 
+namespace {
+constexpr float kDropBehind = 100.0f; // times mXOffsetFactor
+constexpr float kHideAhead = 500.0f;  // times mXOffsetFactor
+constexpr float kChainReach = 490.0f; // times mXOffsetFactor
+} // namespace
+
 void RectangleManager::createRectangleBody(eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
                                            bool) {
-    m_placed.push_back(StrRectangle{start, start1, end, end1, 0});
+    m_platforms.push_back(eng::makeRef<Rectangle>(m_gameLayer, start, start1, end, end1, this));
 }
 
 void RectangleManager::SavetoActualArray(int level, eng::Point p1, eng::Point p2, eng::Point p3, eng::Point p4) {
@@ -26,10 +32,10 @@ void RectangleManager::CreateifThemeisJungle() {
     const eng::Point shift(m_stageOffset, 0.0f);
     for (size_t i = 0; i < m_pending.size();) {
         const StrRectangle r = m_pending[i];
-        if (r.p1.x - p.x <= 490.0f * mXOffsetFactor) {
+        if (r.p1.x - p.x <= kChainReach * mXOffsetFactor) {
             m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
             createRectangleBody(r.p1 + shift, r.p2 + shift, r.p3 + shift, r.p4 + shift, true);
-            m_placed.back().level = r.level;
+            m_platforms.back()->setStageLevel(r.level);
             continue;
         }
         ++i;
@@ -40,16 +46,35 @@ void RectangleManager::updateRectangleManager(float) {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
     if (m_chainingOn) CreateifThemeisJungle();
-    for (size_t i = 0; i < m_placed.size();) {
-        if (p.x - m_placed[i].p4.x >= 100.0f * mXOffsetFactor) {
-            m_placed.erase(m_placed.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = 0; i < m_platforms.size();) {
+        Rectangle& r = *m_platforms[i];
+        if (p.x - r.getEnd1Position().x >= kDropBehind * mXOffsetFactor) {
+            // The platform that moves into this index is looked at next.
+            m_platforms.erase(m_platforms.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
+        if (r.getStart1Position().x - p.x > kHideAhead * mXOffsetFactor)
+            r.HideRectangle();
+        else
+            r.UnHideRectangle(p);
         ++i;
     }
 }
 
+void RectangleManager::HideRectangles() {
+    for (auto& r : m_platforms) r->HideRectangle();
+}
+
 void RectangleManager::RemoveAllRectangularObjects() {
-    m_placed.clear();
+    m_platforms.clear();
     m_pending.clear();
+}
+
+std::vector<StrRectangle> RectangleManager::getPlacedRecords() const {
+    std::vector<StrRectangle> out;
+    out.reserve(m_platforms.size());
+    for (const auto& r : m_platforms)
+        out.push_back(StrRectangle{r->getStartPosition(), r->getStart1Position(), r->getEndPosition(),
+                                   r->getEnd1Position(), r->getStageLevel()});
+    return out;
 }

@@ -2,21 +2,24 @@
 // Owns the platforms of the level and, in the endless mode, every level's platform
 // records so a level can be appended again as the next stage at an x offset.
 //
+// Streaming, every frame, by the runner's x (grid units): a platform whose upper right
+// corner is 100 · mXOffsetFactor or more behind him is destroyed; one whose upper left
+// corner is more than 500 · mXOffsetFactor ahead is hidden (tiles invisible, body off);
+// the others are shown.
+//
 // Chaining a stage: setStageWidth(offset) copies the saved records of the level being
 // chained (GameLayer::getInfiniteLevel) into the pending list; each update then creates
 // every pending record whose saved x (before the offset) is at most 490 · mXOffsetFactor
 // ahead of the runner, shifted right by the offset.
 //
-// Platforms themselves (bodies and tiles) are built by the Rectangle class, which is not
-// written yet. Until then the manager keeps each placement as a record — what level
-// assembly and chaining asked for, with the points as the platform would get them — and
-// drops it once the runner is 100 · mXOffsetFactor past its upper right corner, as it
-// will drop the platform.
+// Ownership: the list holds the only reference to each Rectangle. Updates and removals
+// run between world steps.
 //
 // Units: grid units. Callers depend on the names as spelled here (SavetoActualArray,
-// CreateifThemeisJungle, RemoveAllRectangularObjects).
+// CreateifThemeisJungle, HideRectangles, RemoveAllRectangularObjects).
 #include <vector>
 
+#include "Rectangle.h"
 #include "StrRectangle.h"
 #include "base/Ref.h"
 #include "base/Types.h"
@@ -34,22 +37,26 @@ public:
     void SavetoActualArray(int level, eng::Point p1, eng::Point p2, eng::Point p3, eng::Point p4);
     void setStageWidth(float offset);
     void CreateifThemeisJungle();
+    // dt is not used.
     void updateRectangleManager(float dt);
-    // Empties the platforms and the pending records; saved records stay.
+    // Hides every platform (the pause screen).
+    void HideRectangles();
+    // Empties the platforms (destroying each) and the pending records; saved records stay.
     void RemoveAllRectangularObjects();
 
+    const std::vector<eng::RefPtr<Rectangle>>& getRectangles() const { return m_platforms; }
     const std::vector<StrRectangle>& getSavedRecords() const { return m_saved; }
     const std::vector<StrRectangle>& getPendingRecords() const { return m_pending; }
-    // Placements in creation order; a chained one carries its stage's level, one read
-    // from the level file 0.
-    const std::vector<StrRectangle>& getPlacedRecords() const { return m_placed; }
+    // The live platforms as records, in creation order: corners as the platform has them,
+    // level the chained stage's (0 for a platform read from the level file).
+    std::vector<StrRectangle> getPlacedRecords() const;
     float getStageOffset() const { return m_stageOffset; }
     bool isChainingOn() const { return m_chainingOn; }
     int getStageLevel() const { return m_stageLevel; }
 
 private:
     GameLayer* m_gameLayer = nullptr; // not owned
-    std::vector<StrRectangle> m_placed; // stands in for the platform list (see above)
+    std::vector<eng::RefPtr<Rectangle>> m_platforms; // creation order
     float m_stageOffset = 0.0f;
     bool m_chainingOn = false;
     int m_stageLevel = 0;

@@ -2,18 +2,23 @@
 // Owns the ropes of the level and, in the endless mode, every level's rope records so a
 // level can be appended again as the next stage at an x offset.
 //
+// Streaming, every frame, by the runner's x (grid units): a rope whose end pillar is
+// 1000 · xOff or more behind him is destroyed; one whose start pillar is 650 or more ahead
+// is hidden, the others are shown (the first showing starts its chain); every rope kept
+// then grows its chain by one segment and moves its slices onto the segments.
+//
 // Chaining a stage: SetStageWidth(offset) copies the saved records of the level being
 // chained into the pending list; each update creates every pending record whose saved
 // start x (before the offset) is at most 490 ahead of the runner, shifted by the offset.
 //
-// Ropes themselves (pillars, anchors, the jointed chain) are built by the Rope class,
-// which is not written yet. Until then the manager keeps each placement as a record and
-// drops it once the runner is 1000 · xOff past its end pillar, as it will drop the rope.
+// Ownership: the list holds the only reference to each Rope. Updates and removals run
+// between world steps.
 //
 // Units: grid units. Callers depend on the names as spelled here (CreateRopePillar,
 // SaveAllRopes, SetStageWidth, CreateIfJungleTheme, RemoveAllRopePillars).
 #include <vector>
 
+#include "Rope.h"
 #include "StrRope.h"
 #include "base/Ref.h"
 #include "base/Types.h"
@@ -30,21 +35,23 @@ public:
     void SaveAllRopes(eng::Point start, eng::Point end, int level);
     void SetStageWidth(float offset);
     void CreateIfJungleTheme();
+    // dt is not used.
     void updateRopeManager(float dt);
-    // Empties the pending records and the ropes; saved records stay.
+    // Empties the pending records and the ropes (destroying each); saved records stay.
     void RemoveAllRopePillars();
 
+    const std::vector<eng::RefPtr<Rope>>& getRopes() const { return m_ropes; }
     const std::vector<StrRope>& getSavedRecords() const { return m_saved; }
     const std::vector<StrRope>& getPendingRecords() const { return m_pending; }
-    // Placements in creation order; a chained one carries its stage's level, one read
-    // from the level file 0.
-    const std::vector<StrRope>& getPlacedRecords() const { return m_placed; }
+    // The live ropes as records, in creation order: pillar points as the rope has them,
+    // level the chained stage's (0 for a rope read from the level file).
+    std::vector<StrRope> getPlacedRecords() const;
     float getStageOffset() const { return m_stageOffset; }
     bool isChainingOn() const { return m_chainingOn; }
 
 private:
     GameLayer* m_gameLayer = nullptr; // not owned
-    std::vector<StrRope> m_placed;    // stands in for the rope list (see above)
+    std::vector<eng::RefPtr<Rope>> m_ropes; // creation order
     std::vector<StrRope> m_saved;
     std::vector<StrRope> m_pending;
     bool m_chainingOn = false;

@@ -60,7 +60,12 @@ RefPtr<Sprite> Sprite::createWithTexture(Texture* texture, const Rect& rect) {
 
 Sprite::Sprite() { m_anchor = Vec2(0.5f, 0.5f); }
 
-void Sprite::setTexture(Texture* texture) { m_texture = texture; }
+void Sprite::setTexture(Texture* texture) {
+    m_texture = texture;
+    // What the sprite shows is now that texture's image (dumps and tests read the name).
+    if (texture) m_imageName = texture->name();
+    m_frameOffset = Vec2::ZERO;
+}
 
 void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
 

@@ -113,7 +113,9 @@ TEST_F(ContactTest, SpringUnderTheFootBouncesItAndAnyOtherObstacleReactsItself) 
     box(spring->tag, bodytag::kObstacle, {80, 90}, {40, 10});
     placeRunner({80, 130});
     frames(40);
-    EXPECT_TRUE(runner().getTouchSpring());
+    // The runner's update takes the spring flag in the same frame and launches him.
+    EXPECT_FALSE(runner().getTouchSpring());
+    EXPECT_GT(body->GetLinearVelocity().y, 0.0f) << "launched off the spring";
     EXPECT_EQ(spring->vibrations, 1);
     EXPECT_EQ(spring->collisions, 0) << "a spring's own reaction is the vibration";
     EXPECT_FALSE(layer().getFirstTouch()) << "a spring is not ground";
@@ -140,7 +142,8 @@ TEST_F(ContactTest, RopeHoldsTheFeetAndLetsTheChestThrough) {
     EXPECT_TRUE(runner().isOnRope());
     EXPECT_TRUE(runner().isOnGround());
     EXPECT_TRUE(runner().isSkating()) << "his centre is more than 12 units above the segment";
-    EXPECT_NEAR(runner().getPlayerPos().y, 101.0f, 2.0f) << "the foot rests on the segment";
+    // On a rope his reported position is a hand's; the foot's lowest point is 17.05 below the centre.
+    EXPECT_NEAR(body->GetPosition().y * 32.0f - 17.05f, 101.0f, 2.0f) << "the foot rests on the segment";
 
     // Chest height: the box passes, the foot (lower) never touches the segment.
     world().SetGravity(b2Vec2(0, 0));

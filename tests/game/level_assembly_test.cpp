@@ -52,7 +52,7 @@ TEST_F(AssemblyTest, CityRecordsGoToTheManagerOfTheirKind) {
     EXPECT_EQ(lines().getLineArray()[0]->getStartPos(), eng::Point(-100, 80));
     EXPECT_EQ(lines().getLineArray()[0]->getEndPos(), eng::Point(900, 100));
     ASSERT_EQ(rects().getPlacedRecords().size(), 1u);
-    const StrRectangle& r = rects().getPlacedRecords()[0];
+    const StrRectangle r = rects().getPlacedRecords()[0];
     // start (lower left), start1 (upper left), end (lower right), end1 (upper right).
     EXPECT_EQ(r.p1, eng::Point(100, 130));
     EXPECT_EQ(r.p2, eng::Point(100, 170));
@@ -79,7 +79,7 @@ TEST_F(AssemblyTest, JungleSceneMeasuresAllTwentyFourStagesAndSavesAllButLines) 
         EXPECT_EQ(widths[level - 1].width, fixtureWidth(level)) << level;
     }
     EXPECT_TRUE(store->getBoolForKey("JungleFirstTime"));
-    EXPECT_EQ(rects().getSavedRecords().size(), 25u); // two in level 1, one in each other
+    EXPECT_EQ(rects().getSavedRecords().size(), 27u); // four in level 1, one in each other
     EXPECT_EQ(ropes().getSavedRecords().size(), 24u);
     ASSERT_EQ(obstacles().getSavedRecords().size(), 24u);
     for (const auto& o : obstacles().getSavedRecords())
@@ -181,19 +181,19 @@ TEST_F(AssemblyTest, ChainedStageStreamsItsSavedRecordsShiftedByItsOffset) {
     const int n = layer().getInfiniteLevel();
     const float offset = layer().getChainedOffset();
     ASSERT_EQ(offset, end0);
-    EXPECT_EQ(rects().getPendingRecords().size(), n == 1 ? 2u : 1u);
+    EXPECT_EQ(rects().getPendingRecords().size(), n == 1 ? 4u : 1u);
     EXPECT_EQ(ropes().getPendingRecords().size(), 1u);
     const size_t placedRects = rects().getPlacedRecords().size();
     const size_t placedRopes = ropes().getPlacedRecords().size();
     const size_t placedObstacles = obstacles().getPlacedRecords().size();
 
-    // The saved x, without the offset, decides: the platform (from 40) and the star (near
+    // The saved x, without the offset, decides: the platform (from 0) and the star (near
     // 300) are within reach of a runner at 100; the rope (from 700) waits until he is at 210.
     frames(1);
-    EXPECT_TRUE(rects().getPendingRecords().empty());
+    EXPECT_EQ(rects().getPendingRecords().size(), n == 1 ? 2u : 0u) << "level 1's ramp and floor start further on";
     ASSERT_EQ(rects().getPlacedRecords().size(), placedRects + (n == 1 ? 2 : 1));
-    const StrRectangle& r = rects().getPlacedRecords()[placedRects];
-    EXPECT_EQ(r.p1.x, 40 + offset);
+    const StrRectangle r = rects().getPlacedRecords()[placedRects];
+    EXPECT_EQ(r.p1.x, 0 + offset);
     EXPECT_EQ(r.p1.y, 130.0f) << "y unchanged";
     EXPECT_EQ(r.level, n);
     EXPECT_EQ(ropes().getPendingRecords().size(), 1u);
@@ -211,7 +211,7 @@ TEST_F(AssemblyTest, ChainedStageStreamsItsSavedRecordsShiftedByItsOffset) {
     EXPECT_EQ(ropes().getPlacedRecords().back().end, eng::Point(940 + offset, 180));
 
     // Saved records stay for later draws of the same level.
-    EXPECT_EQ(rects().getSavedRecords().size(), 25u);
+    EXPECT_EQ(rects().getSavedRecords().size(), 27u);
     EXPECT_EQ(ropes().getSavedRecords().size(), 24u);
 }
 
@@ -270,7 +270,7 @@ TEST_F(AssemblyTest, RestartRebuildsOneStageFromStoredLevelAndKeepsTheSavedRecor
     EXPECT_EQ(layer().getChainedOffset(), 0.0f);
     EXPECT_FALSE(layer().isNextLevelQueued());
     EXPECT_EQ(lines().getLineArray().size(), 1u) << "only the rebuilt stage's ground";
-    EXPECT_EQ(rects().getSavedRecords().size(), 25u);
+    EXPECT_EQ(rects().getSavedRecords().size(), 27u);
     EXPECT_EQ(ropes().getSavedRecords().size(), 24u);
     EXPECT_EQ(obstacles().getSavedRecords().size(), 24u) << "later stages keep their obstacles after a restart";
     EXPECT_TRUE(rects().getPendingRecords().empty());

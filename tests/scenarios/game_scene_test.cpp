@@ -95,7 +95,13 @@ TEST(GameSceneRun, CityLevelOneStandsTheRunnerOnTheGroundWithTheCameraBehindAndT
     }
     EXPECT_TRUE(levelShown);
     EXPECT_TRUE(livesShown) << "three lives from the first launch";
-    const json* runnerSprite = findNode(d, "GameScene/Layer/Sprite", "run_10-ipad.png");
+    // Running, the sprite shows a frame of the run animation ("run_1-ipad.png" to "run_14-ipad.png").
+    const json* runnerSprite = nullptr;
+    for (const auto& n : d["nodes"]) {
+        const std::string image = n["image"].is_string() ? n["image"].get<std::string>() : "";
+        if (n["path"] == "GameScene/Layer/Sprite" && image.rfind("run_", 0) == 0 && image.find("-ipad.png") != std::string::npos)
+            runnerSprite = &n;
+    }
     ASSERT_NE(runnerSprite, nullptr);
     EXPECT_EQ((*runnerSprite)["visible"], true);
 
