@@ -114,7 +114,7 @@ void MyContactListener::EndContact(b2Contact* contact) {
     for (int i = 0; i < 2; ++i) {
         if (!r.isRunnerSide(i)) continue;
         if (isFoot(r.fixture[i]))
-            r.runner->onTouchEndGround();
+            r.runner->onTouchEndGround(contact);
         else
             r.runner->onTouchEndChest();
     }

@@ -344,16 +344,27 @@ void Player::onTouchGround() {
     if (bikeMode) RunBikeAnimation();
 }
 
-int Player::groundContactCount() const {
-    // Every contact Box2D keeps for the body counts, touching or not.
+int Player::groundContactCount(const b2Contact* ending) const {
+    // Touching contacts between one of his circles (foot, hands, ball) and a ground line
+    // or a platform. Box2D keeps many more entries per body (every fixture pair whose
+    // boxes overlap, touching or not); those must not count, or a runner who runs off a
+    // ledge stays "on the ground" all the way down: the chest and the foot against a
+    // line's surface and its end wall are four entries that never touch.
     int count = 0;
-    for (const b2ContactEdge* e = body ? body->GetContactList() : nullptr; e; e = e->next)
-        if (hasClassName(e->other, bodytag::kLine) || hasClassName(e->other, bodytag::kRectangle)) ++count;
+    for (const b2ContactEdge* e = body ? body->GetContactList() : nullptr; e; e = e->next) {
+        const b2Contact* c = e->contact;
+        if (c == ending || !c->IsTouching()) continue;
+        if (!hasClassName(e->other, bodytag::kLine) && !hasClassName(e->other, bodytag::kRectangle)) continue;
+        const b2Fixture* mine = c->GetFixtureA()->GetBody() == body ? c->GetFixtureA() : c->GetFixtureB();
+        if (mine->GetShape()->GetType() == b2Shape::e_circle) ++count;
+    }
     return count;
 }
 
-void Player::onTouchEndGround() {
-    if (groundContactCount() > 2) return;
+void Player::onTouchEndGround(const b2Contact* ending) {
+    // What is left are his other circles on other ground (overlapping pieces). A contact
+    // that ends because a body goes still reads as touching, hence `ending`.
+    if (groundContactCount(ending) > 0) return;
     onGround = false;
     // Freezes the run animation while he is in the air.
     if (sprite) sprite->stopAllActions();

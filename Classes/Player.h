@@ -79,9 +79,10 @@ public:
     // --- contacts (inside the world step) ---
     // A foot began touching a ground line or a platform.
     void onTouchGround();
-    // A foot stopped touching one. He stays on the ground while the body's contact list
-    // still holds more than two entries with lines or platforms (overlapping pieces).
-    void onTouchEndGround();
+    // A foot stopped touching one (`ending`, when the dispatcher knows it). He stays on
+    // the ground while another of his circles still touches a line or a platform
+    // (overlapping pieces).
+    void onTouchEndGround(const b2Contact* ending = nullptr);
     // The chest stopped touching ground: one push forward and up if he is not moving on.
     void onTouchEndChest();
     // `above`: he is above the rope segment (skate) rather than under it (hang);
@@ -178,8 +179,8 @@ public:
 private:
     // Restores Box2D 2.3's 1 kg and no rotational inertia for zero-density fixtures.
     void restoreUnitMass();
-    // How many entries of the body's contact list are with ground lines or platforms.
-    int groundContactCount() const;
+    // How many of his circles touch ground lines or platforms now, `ending` left out.
+    int groundContactCount(const b2Contact* ending = nullptr) const;
     // Remembers where the body is, then destroys it.
     void destroyBody();
     // The position getPlayerPos reports for the current body.
