@@ -1,0 +1,293 @@
+// Ropes in a real game scene, frames driven: segment length and count, the chain built one
+// segment per frame once shown, slices with the last segment, hiding, dropping and
+// chaining; and the runner on a rope: hanging and skating, hands added once, letting go,
+// jumping off the top and the rope-end transition played once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "BodyTags.h"
+#include "GameTestFixture.h"
+#include "RopeManager.h"
+
+namespace {
+
+using gametest::GameTest;
+using gametest::kFx;
+
+constexpr const char* kGround = R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="5000" PosY2="50"/>)";
+constexpr float kPtm = 32.0f;
+
+class RopeTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        writeLevel(1, kGround);
+    }
+    void start(int playerType = 1) {
+        store->setIntegerForKey("PlayerType", playerType);
+        open(gametest::kCity, 1);
+        frames(1);
+        ASSERT_NE(runner().getPlayerBody(), nullptr);
+    }
+    RopeManager& ropes() const { return *layer().GetRopeManager(); }
+    // A rope between pillars `dx` grid units apart at equal height y, from x. Its rope
+    // runs about 38 units above y (the anchors sit at the pillars' tops); the end anchor
+    // hangs 0.01 m lower than the start anchor, so the anchors are a hair over dx apart.
+    Rope& rope(float x, float dx, float y = 102.0f) {
+        ropes().CreateRopePillar({x, y}, {x + dx, y}, false);
+        return *ropes().getRopes().back();
+    }
+    static eng::Point grid(const b2Body* b) { return {b->GetPosition().x * kPtm, b->GetPosition().y * kPtm}; }
+    b2Body* body() const { return runner().getPlayerBody(); }
+    static int fixtures(const b2Body* b) {
+        int n = 0;
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++n;
+        return n;
+    }
+    // Frames until the rope's chain is complete (at most `limit`).
+    static void complete(const Rope& r, int limit = 60) {
+        for (int i = 0; i < limit && static_cast<int>(r.getSegments().size()) < r.getSegmentCount(); ++i) frames(1);
+    }
+    // Height of the rope's top surface at the segment nearest to x, grid units.
+    static float ropeTop(const Rope& r, float x) {
+        const b2Body* nearest = r.getSegments().front();
+        for (const b2Body* s : r.getSegments())
+            if (std::abs(grid(s).x - x) < std::abs(grid(nearest).x - x)) nearest = s;
+        return grid(nearest).y + 0.0325f * kPtm;
+    }
+};
+
+TEST_F(RopeTest, SegmentsDivideTheAnchorDistanceIntoWholeLengthsOfAtLeast24) {
+    start();
+    placeRunner({100, 80});
+    struct Case {
+        float distance;
+        int count;
+        float length;
+    } cases[] = {{240, 10, 24}, {250, 10, 25}, {263, 10, 26.3f}, {23, 0, 24}, {0, 0, 24}};
+    float x = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        Rope& r = rope(x, c.distance);
+        x += 300;
+        const eng::Point a = grid(r.getStartAnchor()), b = grid(r.getEndAnchor());
+        ASSERT_NEAR(std::hypot(b.x - a.x, b.y - a.y), std::hypot(c.distance, 0.32f), 1e-3);
+        EXPECT_EQ(r.getSegmentCount(), c.count);
+        if (c.count == 0) {
+            EXPECT_TRUE(std::isfinite(r.getAngle()));
+            frames(3);
+            EXPECT_TRUE(r.getSegments().empty());
+            EXPECT_TRUE(r.getSlices().empty());
+            EXPECT_NE(r.getStartPillar(), nullptr) << "the pillars are drawn all the same";
+            continue;
+        }
+        EXPECT_NEAR(r.getSegmentLength(), c.length, 1e-3);
+        complete(r);
+        ASSERT_EQ(static_cast<int>(r.getSegments().size()), c.count);
+        // Each box is one segment long; the chain runs from anchor to anchor.
+        for (size_t i = 0; i < r.getSegments().size(); ++i) {
+            const auto* box = static_cast<const b2PolygonShape*>(r.getSegments()[i]->GetFixtureList()->GetShape());
+            EXPECT_NEAR((box->m_vertices[1].x - box->m_vertices[0].x) * kPtm, c.length, 1e-3);
+        }
+        const b2Body* last = r.getSegments().back();
+        const auto* box = static_cast<const b2PolygonShape*>(last->GetFixtureList()->GetShape());
+        const b2Vec2 tip = last->GetWorldPoint(box->m_vertices[2]);
+        EXPECT_NEAR(tip.x * kPtm, b.x, 1.5f) << "the last segment reaches the end anchor";
+    }
+}
+
+TEST_F(RopeTest, ChainGrowsOneSegmentPerFrameOnceShownAndSlicesComeWithTheLast) {
+    start();
+    placeRunner({100, 80});
+    Rope& far = rope(100 + 800, 240);  // start pillar 800 ahead: hidden
+    Rope& near = rope(100 + 300, 240); // 300 ahead: shown from the next update
+    EXPECT_TRUE(near.isNotShownYet());
+    for (int i = 1; i <= 10; ++i) {
+        frames(1);
+        ASSERT_EQ(near.getSegments().size(), static_cast<size_t>(i));
+        ASSERT_EQ(near.getSlices().empty(), i < 10) << "frame " << i;
+        ASSERT_TRUE(far.getSegments().empty());
+    }
+    EXPECT_FALSE(near.isNotShownYet());
+    EXPECT_TRUE(far.isNotShownYet());
+    EXPECT_FALSE(far.getStartPillar()->isVisible());
+    EXPECT_FALSE(far.getStartAnchor()->IsEnabled());
+    EXPECT_FALSE(far.getEndAnchor()->IsEnabled());
+    EXPECT_TRUE(near.getStartPillar()->isVisible());
+    EXPECT_TRUE(near.getStartAnchor()->IsEnabled());
+
+    // Ten segments, eleven locked joints (the last one to the end anchor), ten slices.
+    frames(5);
+    ASSERT_EQ(near.getSegments().size(), 10u) << "no more than the count";
+    ASSERT_EQ(near.getJoints().size(), 11u);
+    EXPECT_EQ(near.getJoints().front()->GetBodyA(), near.getStartAnchor());
+    EXPECT_EQ(near.getJoints().back()->GetBodyB(), near.getEndAnchor());
+    for (const b2RevoluteJoint* j : near.getJoints()) {
+        EXPECT_TRUE(j->IsLimitEnabled());
+        EXPECT_EQ(j->GetLowerLimit(), 0.0f);
+        EXPECT_EQ(j->GetUpperLimit(), 0.0f);
+    }
+    for (const b2Body* s : near.getSegments()) {
+        EXPECT_STREQ(getClassName(s), "Rope");
+        EXPECT_EQ(s->GetType(), b2_dynamicBody);
+        EXPECT_FLOAT_EQ(s->GetGravityScale(), 0.0005f);
+    }
+    EXPECT_EQ(getClassName(near.getStartAnchor()), nullptr) << "pillars carry no class name";
+    EXPECT_EQ(near.getStartAnchor()->GetType(), b2_kinematicBody);
+    EXPECT_EQ(near.getEndAnchor()->GetType(), b2_staticBody);
+    EXPECT_TRUE(near.getStartAnchor()->GetFixtureList()->IsSensor());
+    ASSERT_EQ(near.getSlices().size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        const eng::Point p = grid(near.getSegments()[i]);
+        EXPECT_NEAR(near.getSlices()[i]->getPositionX(), p.x * kFx, 1e-2);
+        EXPECT_EQ(near.getSlices()[i]->imageName(), "newRope1.png");
+    }
+
+    // Once the runner comes within 650 of the far rope it starts its chain.
+    placeRunner({100 + 800 - 649, 80});
+    frames(1);
+    EXPECT_EQ(far.getSegments().size(), 1u);
+    EXPECT_TRUE(far.getStartAnchor()->IsEnabled());
+}
+
+TEST_F(RopeTest, DroppedWhenTheRunnerIs1000xOffPastTheEndPillarAndChainedStagesComeInReach) {
+    start();
+    placeRunner({100, 80});
+    rope(150, 240);
+    const float end = ropes().getRopes().back()->getEndPillarPos().x;
+    // He runs on; the rope goes in the first update that finds him 1000 · xOff past it.
+    placeRunner({end + 1000 * kFx - 20, 80});
+    float before = 0;
+    for (int i = 0; i < 30 && !ropes().getRopes().empty(); ++i) {
+        before = runner().getPlayerPos().x;
+        frames(1);
+    }
+    ASSERT_TRUE(ropes().getRopes().empty());
+    EXPECT_LT(before - end, 1000 * kFx);
+    EXPECT_GE(runner().getPlayerPos().x - end, 1000 * kFx);
+
+    // Two records of the chained stage within 490 of the runner (saved x, before the
+    // offset) are both made in the same frame; one further away waits.
+    placeRunner({100, 80});
+    const int level = layer().getInfiniteLevel();
+    ropes().SaveAllRopes({300, 180}, {540, 180}, level);
+    ropes().SaveAllRopes({590, 180}, {830, 180}, level);
+    ropes().SaveAllRopes({700, 180}, {940, 180}, level);
+    ropes().SetStageWidth(1000);
+    ASSERT_EQ(ropes().getPendingRecords().size(), 3u);
+    frames(1);
+    ASSERT_EQ(ropes().getRopes().size(), 2u);
+    EXPECT_EQ(ropes().getRopes()[0]->getStartPillarPos(), eng::Point(1300, 180));
+    EXPECT_EQ(ropes().getRopes()[1]->getEndPillarPos(), eng::Point(1830, 180));
+    EXPECT_EQ(ropes().getPendingRecords().size(), 1u);
+    ropes().RemoveAllRopePillars();
+    EXPECT_TRUE(ropes().getRopes().empty());
+    EXPECT_TRUE(ropes().getPendingRecords().empty());
+    EXPECT_EQ(ropes().getSavedRecords().size(), 3u) << "saved records stay";
+}
+
+TEST_F(RopeTest, HangingAddsTheHandsOnceShowsThePoseAndALeftTapLetsGo) {
+    start();
+    placeRunner({100, 80});
+    Rope& r = rope(300, 480);
+    complete(r);
+    // Rising into the rope from below: the chest meets it first.
+    placeRunner({400, ropeTop(r, 400) - 33});
+    body()->SetLinearVelocity(b2Vec2(8, 3));
+    for (int i = 0; i < 10 && !runner().areHandsAdded(); ++i) frames(1);
+    ASSERT_TRUE(runner().isOnRope());
+    EXPECT_FALSE(runner().isSkating()) << "he is under the rope: hang";
+    ASSERT_TRUE(runner().areHandsAdded());
+    EXPECT_EQ(fixtures(body()), 4) << "chest, foot and two hands";
+    EXPECT_EQ(runner().getPlayerSprite()->imageName(), "ropePlayer1.png");
+    EXPECT_EQ(runner().getPlayerSprite()->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
+
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        ASSERT_EQ(fixtures(body()), 4) << "hands added once, frame " << i;
+        ASSERT_TRUE(runner().isOnRope());
+    }
+    // He hangs by his hands: their lowest point rests on the rope's top (which gives a
+    // little under him).
+    EXPECT_NEAR(runner().getPlayerPos().y, ropeTop(r, runner().getPlayerPos().x), 2.0f);
+    EXPECT_NEAR(runner().getPlayerSprite()->getPositionY(), (grid(body()).y + 6) * gametest::kFy, 1e-2)
+        << "drawn 6 units above the body";
+    EXPECT_NEAR(body()->GetLinearVelocity().x, 8.0f, 1e-3);
+
+    runner().onTouchBegin({100, 100});
+    runner().onTouchEnded({100, 100});
+    EXPECT_FALSE(runner().isOnRope());
+    EXPECT_FALSE(runner().areHandsAdded());
+    EXPECT_EQ(fixtures(body()), 2) << "a new running body, without hands";
+    EXPECT_FALSE(runner().isJumpRequested()) << "letting go is not a jump";
+    // He drops to the ground (80) and runs on.
+    for (int i = 0; i < 90 && runner().getPlayerPos().y > 80.5f; ++i) frames(1);
+    EXPECT_NEAR(runner().getPlayerPos().y, 80.0f, 0.5f);
+    EXPECT_FALSE(runner().isOnRope());
+    EXPECT_EQ(fixtures(body()), 2);
+}
+
+TEST_F(RopeTest, SkatingOnTopShowsThePoseALeftTapJumpsOffAndTheNextRopeGetsHandsAgain) {
+    start();
+    placeRunner({100, 80});
+    placeRunner({0, 80});
+    Rope& first = rope(300, 240);
+    Rope& second = rope(1000, 240);
+    complete(first);
+    placeRunner({400, ropeTop(first, 400) + 4});
+    body()->SetLinearVelocity(b2Vec2(8, 0));
+    for (int i = 0; i < 20 && !runner().areHandsAdded(); ++i) frames(1);
+    ASSERT_TRUE(runner().isOnRope());
+    EXPECT_TRUE(runner().isSkating());
+    EXPECT_EQ(runner().getPlayerSprite()->imageName(), "stick_skate.png");
+    EXPECT_EQ(runner().getPlayerSprite()->getAnchorPoint(), eng::Vec2(0.5f, 0.55f));
+    frames(5);
+    EXPECT_NEAR(grid(body()).y - 17.05f, ropeTop(first, grid(body()).x), 2.0f) << "his foot on the rope";
+
+    runner().onTouchBegin({100, 100});
+    runner().onTouchEnded({100, 100});
+    frames(1);
+    EXPECT_GT(body()->GetLinearVelocity().y, 6.0f) << "a jump off the rope top";
+
+    // Down on the ground between the ropes the running body is rebuilt; the next rope
+    // gives it hands again.
+    for (int i = 0; i < 120 && !(runner().isOnGround() && !runner().isOnRope()); ++i) frames(1);
+    frames(1);
+    ASSERT_FALSE(runner().areHandsAdded());
+    EXPECT_EQ(fixtures(body()), 2);
+    ASSERT_LT(grid(body()).x, 1000.0f);
+    complete(second);
+    placeRunner({1100, ropeTop(second, 1100) + 4});
+    body()->SetLinearVelocity(b2Vec2(8, 0));
+    for (int i = 0; i < 20 && !runner().areHandsAdded(); ++i) frames(1);
+    EXPECT_TRUE(runner().isOnRope());
+    EXPECT_EQ(fixtures(body()), 4);
+}
+
+TEST_F(RopeTest, TheRopeEndTransitionPlaysOnceForTheSecondCharacter) {
+    start(2);
+    placeRunner({100, 80});
+    Rope& r = rope(300, 480);
+    complete(r);
+    placeRunner({500, ropeTop(r, 500) - 33});
+    body()->SetLinearVelocity(b2Vec2(8, 3));
+    int starts = 0;
+    std::string shown;
+    bool sawHang = false;
+    const float endX = r.getEndPillarPos().x;
+    while (runner().isOnRope() || grid(body()).x < endX) {
+        frames(1);
+        ASSERT_LT(grid(body()).x, endX + 200) << "off the rope long ago";
+        const std::string now = runner().getPlayerSprite()->imageName();
+        sawHang = sawHang || now.rfind("2hang/", 0) == 0;
+        if (now == "2hangtorun/2HangtoRun1.png" && shown != now) ++starts;
+        shown = now;
+    }
+    EXPECT_TRUE(sawHang) << "the second character's hang loop played";
+    EXPECT_TRUE(runner().isRopeEndHandled());
+    EXPECT_EQ(starts, 1) << "every segment he touches near the end reports the rope again";
+}
+
+} // namespace
