@@ -60,9 +60,9 @@ TEST_F(PlatformTest, TilesOfTheGroundTextureOverlapByFivePointsAndOneMoreTileAlw
             EXPECT_EQ(t->getLocalZOrder(), 3);
         }
         rects().RemoveAllRectangularObjects();
-        EXPECT_TRUE(tiles.empty()) << "the platform took its tiles with it";
+        EXPECT_EQ(layer().getSpriteBatchNode()->getChildren().size(), groundTiles)
+            << "the platform took its tiles with it";
     }
-    EXPECT_EQ(layer().getSpriteBatchNode()->getChildren().size(), groundTiles) << "only the ground line's tiles are left";
 }
 
 TEST_F(PlatformTest, ThreeEdgesAndNoRightSide) {
