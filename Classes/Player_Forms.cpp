@@ -1,8 +1,6 @@
 // Player: the rolling form and the rope form, and the ways back to the running form.
 //
 // Every change builds a new body (outside the world step) and carries the velocity over.
-#include <memory>
-
 #include "AppGlobals.h"
 #include "GameLayer.h"
 #include "Player.h"

@@ -1,6 +1,7 @@
 #include "Rope.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "AppGlobals.h"
 #include "GameLayer.h"
@@ -102,7 +103,7 @@ float Rope::getAngleBtwnPillars(eng::Point a, eng::Point b) {
     if (a.x == b.x && a.y == b.y) return 0.0f; // no direction at all
     const float slope = (a.y - b.y) / (a.x - b.x); // ±inf for a vertical rope: ±90°
     float angle = std::atan(slope);
-    if (b.x < a.x && b.y >= a.y) angle = static_cast<float>(double(angle) + 2.0 * M_PI);
+    if (b.x < a.x && b.y >= a.y) angle = static_cast<float>(double(angle) + 2.0 * std::numbers::pi);
     return angle;
 }
 
