@@ -15,6 +15,7 @@
 #include "GameLayer.h"
 #include "PopupParts.h"
 #include "Player.h"
+#include "RectangleManager.h"
 #include "Shop.h"
 #include "actions/Action.h"
 #include "director/Director.h"
@@ -63,8 +64,9 @@ void GameLayer::onPauseBtnClicked(eng::Ref*) {
 void GameLayer::junglePausePopUp() {
     m_paused = true;
     setShown(m_pauseButton.get(), false);
-    // Platforms and obstacles are left on screen: their managers have no hide operation
-    // yet (the managers' next updates would bring them back in any case).
+    // Hidden platforms come back through their manager's next update after the resume.
+    // Obstacles have no objects yet, so there is nothing of theirs to hide.
+    if (m_rectangleManager) m_rectangleManager->HideRectangles();
     setShown(m_autorunButton.get(), false);
     if (m_player) {
         if (m_player->getPlayerSprite()) {

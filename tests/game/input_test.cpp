@@ -165,8 +165,12 @@ TEST_F(InputTest, BackKeyWalksBackThroughTheLevelsScreens) {
         EXPECT_GE(effects("sfx-click.mp3"), 1) << "the key clicks first";
         for (const char* line : {"onPauseBtnClicked", "onResumeBtnClicked", "onHomeBtnClicked", "CallBackFromShopScene"})
             EXPECT_EQ(log.count(line), c.line && std::string(c.line) == line ? 1u : 0u) << line;
-        if (name == "playing") EXPECT_TRUE(layer().getIsPaused());
-        if (name == "paused") EXPECT_FALSE(layer().getIsPaused());
+        if (name == "playing") {
+            EXPECT_TRUE(layer().getIsPaused());
+        }
+        if (name == "paused") {
+            EXPECT_FALSE(layer().getIsPaused());
+        }
         if (name == "level failed") {
             frames(2);
             EXPECT_STREQ(eng::Director::getInstance()->getRunningScene()->kindName(), "LevelSceneOne");
@@ -177,7 +181,9 @@ TEST_F(InputTest, BackKeyWalksBackThroughTheLevelsScreens) {
             EXPECT_TRUE(layer().getIsPaused()) << "the pause screen stays up";
             EXPECT_NE(layer().getPopupMenu(), nullptr);
         }
-        if (name == "lives prompt") EXPECT_TRUE(layer().isLivesPromptOpen());
+        if (name == "lives prompt") {
+            EXPECT_TRUE(layer().isLivesPromptOpen());
+        }
     }
 }
 

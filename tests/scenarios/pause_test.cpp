@@ -7,6 +7,8 @@
 #include "DesktopInterfaceManager.h"
 #include "LevelSceneOne.h"
 #include "MenuScene.h"
+#include "Rectangle.h"
+#include "RectangleManager.h"
 #include "Shop.h"
 #include "scene/Menu.h"
 
@@ -87,6 +89,26 @@ TEST_F(PauseTest, PauseHidesTheLevelControlsAndResumeRestoresThemAndRemovesEvery
     frames(10);
     const b2Vec2 later = runner().getPlayerBody()->GetPosition();
     EXPECT_TRUE(later.x != atPause.x || later.y != atPause.y); // the world steps again
+}
+
+TEST_F(PauseTest, PlatformsHideUnderThePauseScreenAndTheNearOnesComeBackOnResume) {
+    open(kCity);
+    frames(5);
+    const auto& platforms = layer().GetRectangleManager()->getRectangles();
+    ASSERT_FALSE(platforms.empty());
+    auto shown = [](const Rectangle& r) {
+        const auto& tiles = r.getRectangularSprArray();
+        return r.getRectBody() && r.getRectBody()->IsEnabled() && !tiles.empty() && tiles.front()->isVisible();
+    };
+    ASSERT_TRUE(shown(*platforms.front())) << "the first platform stands under the start";
+
+    tap(layer().getPauseButton());
+    for (const auto& r : platforms) EXPECT_FALSE(shown(*r));
+
+    frames(30);
+    tap(item(pauseMenu(), "play_normal.png"));
+    frames(1);
+    EXPECT_TRUE(shown(*platforms.front())) << "back with the manager's first update after the resume";
 }
 
 TEST_F(PauseTest, PressingPauseTwiceShowsOneScreenButCountsTwiceTowardTheAdPacing) {
