@@ -260,13 +260,7 @@ void Background::RemovePlaneSprite() {
 // ------------------------------------------------------------------ jungle
 
 void Background::showImage(eng::Sprite* sprite, const char* file) {
-    if (!sprite) return;
-    auto texture = eng::Director::getInstance()->getTextureCache().addImage(file);
-    if (!texture) return; // the cache logged it once
-    auto frame = eng::SpriteFrame::create(texture, eng::Rect(0, 0, float(texture->pixelsWide()), float(texture->pixelsHigh())),
-                                          false, eng::Vec2::ZERO, texture->getContentSize());
-    frame->name = file;
-    sprite->setSpriteFrame(frame.get());
+    if (sprite) sprite->setImageFile(file); // a missing image is logged once by the cache
 }
 
 void Background::playSmallThunder() {

@@ -32,17 +32,6 @@ void click() { playGameEffect("sfx-click.mp3"); }
 
 InterfaceManager* platform() { return InterfaceManagerInstance::getInstance()->getInterfaceManager(); }
 
-// Lets `sprite` show the whole of the image file `file`; keeps the old picture when the
-// file cannot be loaded (the cache logs it).
-void showImageFile(eng::Sprite* sprite, const char* file) {
-    if (!sprite) return;
-    auto texture = eng::Director::getInstance()->getTextureCache().addImage(file);
-    if (!texture) return;
-    auto frame = eng::SpriteFrame::create(texture, eng::Rect(0, 0, float(texture->pixelsWide()),
-                                                             float(texture->pixelsHigh())));
-    frame->name = file;
-    sprite->setSpriteFrame(frame.get());
-}
 
 // A menu item with both images; null (after the cache's log line) when the normal image is
 // missing.
@@ -375,7 +364,7 @@ void MenuLayer::onUpdate(float dt) {
         }
         if (!m_flagPassed && m_flagSprite && x > m_flagSprite->getPositionX()) {
             m_flagPassed = true;
-            showImageFile(m_flagSprite.get(), "flag_1.png");
+            m_flagSprite->setImageFile("flag_1.png");
         }
         m_runnerBody->SetLinearVelocity(b2Vec2(8, m_runnerBody->GetLinearVelocity().y));
         const b2Vec2 p = m_runnerBody->GetPosition();
@@ -386,7 +375,7 @@ void MenuLayer::onUpdate(float dt) {
     // between the second jump and the runner leaving is not counted.
     if (m_flagPassed && !m_secondJumpDone) {
         m_loopTimer += dt;
-        if (m_loopTimer > 3 && m_runnerGone) showImageFile(m_flagSprite.get(), "flag_2.png");
+        if (m_loopTimer > 3 && m_runnerGone && m_flagSprite) m_flagSprite->setImageFile("flag_2.png");
         if (m_loopTimer > 5) {
             m_loopTimer = 0;
             m_flagPassed = false;

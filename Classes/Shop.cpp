@@ -21,18 +21,6 @@ Point grid(float x, float y) { return Point(x * mXOffsetFactor, y * mYOffsetFact
 
 void click() { playGameEffect("sfx-click.mp3"); }
 
-// Lets `sprite` show the whole of the image file `file` (texture, rectangle and name);
-// keeps the old picture when the file cannot be loaded (the cache logs it).
-void showImageFile(eng::Sprite* sprite, const char* file) {
-    if (!sprite) return;
-    auto texture = eng::Director::getInstance()->getTextureCache().addImage(file);
-    if (!texture) return;
-    auto frame = eng::SpriteFrame::create(texture, eng::Rect(0, 0, float(texture->pixelsWide()),
-                                                             float(texture->pixelsHigh())));
-    frame->name = file;
-    sprite->setSpriteFrame(frame.get());
-}
-
 RefPtr<eng::MenuItemLabel> labelItem(const std::string& text, const char* font, float size) {
     auto label = eng::Label::createWithTTF(text, font, size);
     return eng::MenuItemLabel::create(label.get());
@@ -273,7 +261,7 @@ void Shop::LeftorRightBtnClicked(eng::Ref* sender) {
     click();
     auto* item = dynamic_cast<eng::Node*>(sender);
     const bool right = item && item->getTag() == 1;
-    showImageFile(m_characterPicture.get(), right ? "character1_framed.png" : "character2_framed.png");
+    if (m_characterPicture) m_characterPicture->setImageFile(right ? "character1_framed.png" : "character2_framed.png");
     if (m_leftArrow) m_leftArrow->setVisible(right);
     if (m_rightArrow) m_rightArrow->setVisible(!right);
     store()->setIntegerForKey("PlayerType", right ? 1 : 2);

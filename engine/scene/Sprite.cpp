@@ -91,6 +91,15 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
         Log::write("image: sheet frame " + frameName + ": not loaded");
 }
 
+bool Sprite::setImageFile(const std::string& file) {
+    auto texture = textures().addImage(file);
+    if (!texture) return false;
+    setTexture(texture.get());
+    m_imageName = file;
+    setTextureRect(Rect(0, 0, float(texture->pixelsWide()), float(texture->pixelsHigh())));
+    return true;
+}
+
 void Sprite::quad(Vec2 corners[4], Vec2 uvs[4]) const {
     const float w = m_rect.size.width, h = m_rect.size.height;
     // Trimmed rect centred in the untrimmed size, moved by the frame offset.

@@ -31,6 +31,9 @@ public:
     bool isTextureRectRotated() const { return m_rectRotated; }
     void setSpriteFrame(SpriteFrame* frame);
     void setSpriteFrame(const std::string& frameName);
+    // Shows the whole of the image file `file` (texture, rectangle, size and name). False,
+    // with the picture unchanged, when the image cannot be loaded (the cache logs it).
+    bool setImageFile(const std::string& file);
     void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
     // The file or sheet frame name shown.
     const std::string& imageName() const { return m_imageName; }
