@@ -112,28 +112,20 @@ void Sprite::quad(Vec2 corners[4], Vec2 uvs[4]) const {
     if (!m_texture) return;
     const float tw = float(m_texture->pixelsWide()), th = float(m_texture->pixelsHigh());
     // uv (0,0) is the texture's top-left.
-    float l, r, t, b;
+    const float l = m_rect.origin.x / tw, t = m_rect.origin.y / th;
+    Vec2 bl, br, tl, tr;
     if (!m_rectRotated) {
-        l = m_rect.origin.x / tw;
-        r = (m_rect.origin.x + w) / tw;
-        t = m_rect.origin.y / th;
-        b = (m_rect.origin.y + h) / th;
-        Vec2 bl(l, b), br(r, b), tl(l, t), tr(r, t);
-        if (m_flipX) { std::swap(bl, br); std::swap(tl, tr); }
-        if (m_flipY) { std::swap(bl, tl); std::swap(br, tr); }
-        uvs[0] = bl; uvs[1] = br; uvs[2] = tl; uvs[3] = tr;
+        const float r = (m_rect.origin.x + w) / tw, b = (m_rect.origin.y + h) / th;
+        bl = Vec2(l, b), br = Vec2(r, b), tl = Vec2(l, t), tr = Vec2(r, t);
     } else {
         // Stored a quarter turn clockwise: the frame's top edge runs down the right side
         // of its h × w block in the texture.
-        l = m_rect.origin.x / tw;
-        r = (m_rect.origin.x + h) / tw;
-        t = m_rect.origin.y / th;
-        b = (m_rect.origin.y + w) / th;
-        Vec2 bl(l, t), br(l, b), tl(r, t), tr(r, b);
-        if (m_flipX) { std::swap(bl, br); std::swap(tl, tr); }
-        if (m_flipY) { std::swap(bl, tl); std::swap(br, tr); }
-        uvs[0] = bl; uvs[1] = br; uvs[2] = tl; uvs[3] = tr;
+        const float r = (m_rect.origin.x + h) / tw, b = (m_rect.origin.y + w) / th;
+        bl = Vec2(l, t), br = Vec2(l, b), tl = Vec2(r, t), tr = Vec2(r, b);
     }
+    if (m_flipX) { std::swap(bl, br); std::swap(tl, tr); }
+    if (m_flipY) { std::swap(bl, tl); std::swap(br, tr); }
+    uvs[0] = bl; uvs[1] = br; uvs[2] = tl; uvs[3] = tr;
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {
