@@ -1,0 +1,337 @@
+#pragma once
+// The play layer of a level: owns the physics world, the runner, the four object
+// managers, the contact listener, the two cameras and the level reader, and runs the
+// frame loop. Every HUD item and popup of the level lives in the HUD layer.
+//
+// Units: the layer is scaled by (mXOffsetFactor, mYOffsetFactor) from its bottom-left
+// corner, so its content is in grid units (480 x 320 authoring grid). The physics world
+// uses 32 grid units per metre. The unscaled layer (given by the scene) is in design
+// points; objects placed there multiply grid positions by xOff / yOff.
+//
+// Ownership: the scene owns this layer, the HUD layer, the unscaled layer and the scenery
+// (`Background`); this layer keeps references to the HUD and unscaled layers and a plain
+// pointer to the scenery and the scene. It owns the world; the runner and the managers
+// own their bodies and are released before the world goes.
+//
+// World rules: bodies change only outside the world step. Contact callbacks set flags;
+// the runner's update and the managers' updates act on them after the step.
+//
+// Callers depend on the method names as spelled here (getUnScalelayer, setCurrenLevel,
+// getlevelNumber, LoadlevelforInfiniteMode, CheckingLevelReached, UnLoadLevel and the rest).
+//
+// The implementation is split by concern: GameLayer.cpp (construction, frame loop,
+// camera, accessors), GameLayer_Level.cpp (level assembly and the endless chain),
+// GameLayer_Hud.cpp (heads-up display), GameLayer_Input.cpp (touch and key input),
+// GameLayer_Progress.cpp (checkpoints, stars, lives), GameLayer_Pause.cpp (pause screen
+// and power-up controls), GameLayer_DebugDraw.cpp (physics overlay).
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/HudLayer.h"
+#include "levels/StrStageWidth.h"
+#include "levels/XmlParsing.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "input/EventDispatcher.h"
+#include "scene/Label.h"
+#include "scene/Layer.h"
+#include "scene/Menu.h"
+#include "scene/Sprite.h"
+
+class Background;
+class GameScene;
+class LineManager;
+class MyContactListener;
+class ObstacleManager;
+class Player;
+class RectangleManager;
+class RopeManager;
+class Shop;
+
+// Set when the app came back from the background during a level, so the frame loop opens
+// the pause screen once; `mifPopupExists` tells it a popup is already up.
+extern bool mEnteredBackGround;
+extern bool mifPopupExists;
+
+// An eye/centre view transform on one target node. With the eye straight above the
+// centre and up (0, 1, 0) it shifts the target's content by minus the centre's x and y,
+// in the target's own units; that is all a level's camera does.
+class LayerCamera {
+public:
+    void startWithTarget(eng::Node* target);
+    void setCenter(float x, float y, float z);
+    void setEye(float x, float y, float z);
+    eng::Point getCenter() const { return {m_center[0], m_center[1]}; }
+
+private:
+    void apply();
+    eng::Node* m_target = nullptr; // not owned; the camera lives as long as its target's owner
+    float m_center[3] = {0, 0, 0};
+    float m_eye[3] = {0, 0, 1};
+};
+
+class GameLayer : public eng::Layer, public LevelSink {
+public:
+    // Builds the layer for a scene: world, classes, variables, scale, listeners.
+    static eng::RefPtr<GameLayer> create(HudLayer* hud, eng::Layer* unscaledLayer, GameScene* scene);
+    GameLayer();
+    ~GameLayer() override;
+
+    void onEnter() override;
+    void onExit() override;
+
+    // --- frame loop and camera ---
+    void onUpdate(float dt);
+    void CameraMovement();
+
+    // --- level assembly and the endless chain ---
+    void LoadLevel();
+    void UnLoadLevel();
+    void ParseXml(int level, bool keep);
+    void CreatingLevel(int kind, eng::Point p1, eng::Point p2, eng::Point p3, eng::Point p4, int type) override;
+    void SaveAllLevels(int level, int kind, eng::Point p1, eng::Point p2, eng::Point p3, eng::Point p4,
+                       int type) override;
+    int getlevelNumber();
+    void LoadlevelforInfiniteMode(float dt);
+    void CheckingLevelReached();
+    void StopCameraWhenLevelComplete() { m_cameraStopped = true; }
+
+    // --- heads-up display ---
+    void setUpGame(Background* background, eng::Layer* layer);
+    void SetStarCount1(int n);
+    void SetHeartCount(int n);
+    void setAutoRunCount(int n);
+    void SetStarCount(int n) { (void)n; } // kept for its callers; shows nothing
+    void Score(float dt);
+    void placeHighScoreMarker();
+
+    // --- input ---
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event);
+    void onTouchMoved(eng::Touch* touch, eng::Event* event);
+    void onTouchEnded(eng::Touch* touch, eng::Event* event);
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event);
+    void onKeyPressed(eng::KeyCode key, eng::Event* event);
+    void onKeyReleased(eng::KeyCode key, eng::Event* event);
+    void SetFirstTouch(bool value);
+    bool getFirstTouch() const { return m_firstTouch; }
+    void ShowandHideInstructions(int level);
+    void HideInstructionImage();
+    void MakeVisibleFalse();
+
+    // --- checkpoints, stars, lives (called by flags and pickups inside the world step) ---
+    void setStarStatus(int n);
+    void setLifeStatus(int n);
+    void setFlagCollected(int n);
+    // p: the flag's position in points of the unscaled layer.
+    void setPlayerWithFlagPos(eng::Point p);
+    void AddCollectedPostoArray(eng::Point p);
+    bool CheckPosisInArray(eng::Point p) const;
+    // The runner fell or was killed: 0.5 s later the level-failed popup.
+    void onGameRestart();
+    void onContinueBtnClicked(eng::Ref* sender);
+    void RestartBtnClicked(eng::Ref* sender);
+    void RestartorContinue();
+    void onRestartGameYesBtnClicked();
+
+    // --- level end screens ---
+    void LevelComplete();
+    void LoadLevelCompletePopUp();
+    void cityLevelComplete();
+    void LoadPopUp();
+    void cityLevelFailedPopUp();
+    void MovingTopNBottomFrames();
+    void PauseAllActions();
+    void onNextLevelBtnClicked(eng::Ref* sender);
+    void onHomeBtnClicked(eng::Ref* sender);
+
+    // --- pause and power-up controls ---
+    void onPauseBtnClicked(eng::Ref* sender);
+    void junglePausePopUp();
+    void onResumeBtnClicked(eng::Ref* sender);
+    // fromButton: a tap on the HUD button (counts toward the per-level limit); false when
+    // an autorun pickup was taken.
+    void AutoRunClicked(bool fromButton);
+    void EnableAutoRunBtn(bool enable);
+    void AddAutoRunCount(eng::Ref* sender);
+    void SetCountforItems();
+    void onStoreBtnClicked(eng::Ref* sender);
+    void CallBackFromShopScene();
+    void onBackBtnClicked(eng::Ref* sender);
+
+    // --- accessors ---
+    b2World* getWorld() const { return m_world.get(); }
+    Player* getPlayerObject() const { return m_player.get(); }
+    eng::Point getPlayerPos() const;
+    HudLayer* getHudLayer() const { return m_hudLayer.get(); }
+    eng::Layer* getUnScalelayer() const { return m_unscaledLayer.get(); }
+    eng::SpriteBatchNode* getSpriteBatchNode() const { return m_groundBatch.get(); }
+    eng::SpriteBatchNode* GetGrassBatchNode() const { return m_grassBatch.get(); }
+    eng::Point getCameraPos() const { return m_cameraPos; }
+    void setCameraPos(eng::Point p) { m_cameraPos = p; }
+    eng::Point getResetGamePos() const { return m_resetPos; }
+    void setResetGamePosition(eng::Point p) { m_resetPos = p; }
+    bool getIsPaused() const { return m_paused; }
+    void setGamePause(bool paused) { m_paused = paused; }
+    int getCurrentLevel() const { return m_currentLevel; }
+    void setCurrenLevel(int level) { m_currentLevel = level; }
+    int getThemeNumber() const { return m_theme; }
+    LineManager* getLineManager() const { return m_lineManager.get(); }
+    RectangleManager* GetRectangleManager() const { return m_rectangleManager.get(); }
+    RopeManager* GetRopeManager() const { return m_ropeManager.get(); }
+    ObstacleManager* getObstacleManager() const { return m_obstacleManager.get(); }
+    int getInfiniteLevel() const { return m_endlessLevel; }
+    bool getMagnetTouched() const;
+    void SetTouchRope();
+    int GetScore() const { return static_cast<int>(m_score); }
+    Background* getBackground() const { return m_background; }
+    GameScene* getGameScene() const { return m_gameScene; }
+
+    // --- state for dumps and tests ---
+    float getScoreValue() const { return m_score; }
+    int getFlagsCollected() const { return m_flagsCollected; }
+    float getTrackEnd() const { return m_trackEnd; }
+    float getChainedOffset() const { return m_chainedOffset; }
+    float getChainMark() const { return m_chainMark; }
+    bool isNextLevelQueued() const { return m_nextLevelQueued; }
+    bool isChainingStarted() const { return m_chainingStarted; }
+    size_t getLevelBagSize() const { return m_levelBag.size(); }
+    const std::vector<StrStageWidth>& getStageWidths() const { return m_stageWidths; }
+    XmlParsing* getLevelReader() const { return m_levelReader.get(); }
+    eng::Point getAttemptStart() const { return m_attemptStart; }
+    int getFramesSinceRestart() const { return m_framesSinceRestart; }
+    int getLifeStatus() const { return m_lifeStatus; }
+    int getStarStatus() const { return m_starStatus; }
+    bool isCameraStopped() const { return m_cameraStopped; }
+    bool isInputBlocked() const { return m_inputBlocked; }
+    eng::Label* getLifeLabel() const { return m_lifeLabel.get(); }
+    eng::Label* getStarLabel() const { return m_starLabel.get(); }
+    eng::MenuItemLabel* getLevelNumberLabel() const { return m_levelNumberLabel.get(); }
+    eng::MenuItemLabel* getLevelCaption() const { return m_levelCaption.get(); }
+    eng::MenuItemLabel* getAutorunCountLabel() const { return m_autorunCountLabel.get(); }
+    eng::MenuItemLabel* getAutorunMessageLabel() const { return m_autorunMessageLabel.get(); }
+    eng::MenuItemImage* getPauseButton() const { return m_pauseButton.get(); }
+    eng::MenuItemImage* getStarLifeIcon() const { return m_starLifeIcon.get(); }
+    eng::Menu* getHudMenu() const { return m_hudMenu.get(); }
+    eng::Sprite* getAutorunButton() const { return m_autorunButton.get(); }
+    eng::Label* getScoreCaption() const { return m_scoreCaption.get(); }
+    eng::LabelAtlas* getScoreDigits() const { return m_scoreDigits.get(); }
+    eng::Sprite* getHighScoreMarker() const { return m_highScoreMarker.get(); }
+    eng::Menu* getPopupMenu() const { return m_popupMenu.get(); }
+    eng::Menu* getLivesPromptMenu() const { return m_livesPromptMenu.get(); }
+    Shop* getShopOverlay() const { return m_shop.get(); }
+    eng::Node* getPopupTitle() const { return m_popupTitle.get(); }
+    eng::Node* getPopupPicture() const { return m_popupPicture.get(); }
+    eng::Node* getTopFrame() const { return m_topFrame.get(); }
+    eng::Node* getBottomFrame() const { return m_bottomFrame.get(); }
+    eng::Node* getHighScoreBadge() const { return m_highScoreBadge.get(); }
+    eng::MenuItemLabel* getPauseAutorunCountLabel() const { return m_pauseAutorunCountLabel.get(); }
+    eng::Node* getFailedLifeLabel() const { return m_failedLifeLabel.get(); }
+    bool isLevelFailed() const { return m_levelFailed; }
+    bool isLevelEnd() const { return m_levelEnd; }
+    bool isShopFromGame() const { return m_shopFromGame; }
+    bool isLivesPromptOpen() const { return m_livesPrompt; }
+    bool isFlagLocked() const { return m_flagLock; }
+    int getAutorunsThisLevel() const { return m_autorunsThisLevel; }
+    const std::vector<eng::Point>& getCollectedPositions() const { return m_collectedPositions; }
+
+    const char* kindName() const override { return "GameLayer"; }
+
+private:
+    void init(HudLayer* hud, eng::Layer* unscaledLayer, GameScene* scene);
+    void InitialisePhysics();
+    void InitialiseClasses();
+    void InitialiseVariables();
+    // Reads all 24 level files in save mode into the managers' saved lists.
+    void measureStageWidths();
+    void createAutorunMessageLabel();
+    void createHighScoreMarker();
+    void registerDebugDrawer();
+    void unregisterDebugDrawer();
+    // Removes the popup title, picture, frames and high-score badge from the HUD layer
+    // (when a title exists), then the popup menu, forgetting each.
+    void removePopup();
+    // Creates the shop overlay in the HUD layer at z 52 unless one is open.
+    void openShopOverlay();
+
+    // Members in the order the layer's description gives them.
+    LayerCamera m_gameCamera;   // target: this layer (grid units)
+    LayerCamera m_screenCamera; // target: the unscaled layer (points)
+    eng::RefPtr<Shop> m_shop;   // shop overlay opened from the level; null when closed
+    std::unique_ptr<MyContactListener> m_contactListener;
+    std::unique_ptr<b2World> m_world;
+    eng::RefPtr<HudLayer> m_hudLayer;
+    eng::RefPtr<Player> m_player;
+    eng::RefPtr<LineManager> m_lineManager;
+    eng::RefPtr<RectangleManager> m_rectangleManager;
+    Background* m_background = nullptr; // owned by the scene, which removes it first
+    eng::RefPtr<ObstacleManager> m_obstacleManager;
+    GameScene* m_gameScene = nullptr; // owning scene
+    eng::RefPtr<RopeManager> m_ropeManager;
+    eng::RefPtr<eng::Sprite> m_instructionImage;
+    eng::RefPtr<eng::Sprite> m_autorunArrow;
+    eng::RefPtr<eng::Sprite> m_autorunGlow;
+    eng::RefPtr<eng::SpriteBatchNode> m_groundBatch; // "bgBlack.png"; lines and platforms tile into it
+    eng::RefPtr<eng::SpriteBatchNode> m_grassBatch;  // "newGrassCity.png"; stays empty
+    eng::RefPtr<eng::Menu> m_hudMenu;
+    eng::RefPtr<eng::Menu> m_popupMenu;
+    eng::RefPtr<eng::Menu> m_livesPromptMenu;
+    eng::RefPtr<eng::Label> m_lifeLabel;
+    eng::RefPtr<eng::Label> m_starLabel;
+    eng::RefPtr<eng::MenuItemImage> m_pauseButton;
+    eng::RefPtr<eng::MenuItemImage> m_starLifeIcon;
+    eng::RefPtr<eng::Layer> m_unscaledLayer;
+    eng::Point m_cameraPos;     // bottom-left corner of the view, grid units
+    eng::Point m_playerPos;     // runner this frame
+    eng::Point m_prevPlayerPos; // runner last frame
+    eng::Point m_attemptStart;  // where the runner was placed for this attempt
+    eng::Point m_resetPos;      // where the next attempt starts
+    float m_cameraLead = 50.0f; // view's left edge to the runner, grid units
+    int m_lifeStatus = 0;
+    int m_flagsCollected = 0;
+    int m_framesSinceRestart = 0;
+    int m_currentLevel = 0;
+    int m_starStatus = 0;
+    int m_theme = 1; // 1 city, 2 jungle
+    bool m_levelEnd = false;
+    bool m_shopFromGame = false;
+    bool m_livesPrompt = false;
+    bool m_levelFailed = false;
+    bool m_flagLock = false;
+    bool m_inputBlocked = false;
+    std::vector<StrStageWidth> m_stageWidths; // levels 1 to 24 in order (jungle)
+    eng::RefPtr<XmlParsing> m_levelReader;
+    eng::RefPtr<eng::Node> m_popupTitle;
+    eng::RefPtr<eng::Node> m_popupPicture;
+    eng::RefPtr<eng::Node> m_topFrame;
+    eng::RefPtr<eng::Node> m_bottomFrame;
+    eng::RefPtr<eng::Node> m_highScoreBadge;
+    eng::RefPtr<eng::MenuItemLabel> m_autorunCountLabel;
+    eng::RefPtr<eng::MenuItemLabel> m_levelNumberLabel;
+    eng::RefPtr<eng::MenuItemLabel> m_autorunMessageLabel;
+    eng::RefPtr<eng::MenuItemLabel> m_pauseAutorunCountLabel;
+    eng::RefPtr<eng::Sprite> m_autorunButton;
+    float m_trackEnd = 0.0f;     // x at which the track built so far ends, grid units
+    std::vector<int> m_levelBag; // levels not yet drawn in the endless mode
+    int m_endlessLevel = 0;
+    bool m_firstTouch = false;
+    float m_chainedOffset = 0.0f; // x at which the most recently chained stage begins
+    float m_chainMark = 0.0f;     // track end when the last chaining fired
+    int m_cameraLag = 0;
+    bool m_chainingStarted = false;
+    bool m_nextLevelQueued = false;
+    std::vector<eng::Point> m_collectedPositions;
+    eng::RefPtr<eng::Label> m_scoreCaption;
+    eng::RefPtr<eng::Node> m_failedLifeLabel;
+    eng::RefPtr<eng::Sprite> m_highScoreMarker;
+    eng::RefPtr<eng::LabelAtlas> m_scoreDigits;
+    float m_score = 0.0f;
+    bool m_cameraStopped = false;
+    int m_autorunsThisLevel = 0;
+    bool m_paused = false;
+
+    eng::RefPtr<eng::MenuItemLabel> m_levelCaption; // "Level:" beside the level number
+    bool m_debugDrawerRegistered = false;
+};

@@ -1,0 +1,166 @@
+// GameLayer: the heads-up display — pause button, lives and stars, level number or
+// jungle score, the autorun button — and the jungle's high-score marker.
+//
+// Positions are on the 480 x 320 grid and multiplied by the layout factors, except where
+// a comment says points.
+#include "app/AppGlobals.h"
+#include "scenery/Background.h"
+#include "game/GameLayer.h"
+#include "app/GameHelpers.h"
+#include "storage/SettingsStore.h"
+
+namespace {
+
+using game::store;
+using game::storedInt;
+using game::grid;
+
+
+constexpr int kJungle = 2;
+constexpr const char* kHudFont = "Stencil Cargo Army.ttf";
+
+
+
+eng::RefPtr<eng::MenuItemLabel> menuLabel(const std::string& text, const char* font, float size) {
+    auto label = eng::Label::createWithTTF(text, font, size);
+    return eng::MenuItemLabel::create(label.get());
+}
+
+// A label item's colour does not reach its label by itself.
+void colourLabel(eng::MenuItemLabel* item, eng::Color3B colour) {
+    item->setColor(colour);
+    if (item->getLabel()) item->getLabel()->setColor(colour);
+}
+
+} // namespace
+
+void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
+    (void)layer; // the scene's top layer; nothing goes there
+    m_background = background;
+    const bool jungle = m_theme == kJungle;
+    HudLayer* hud = m_hudLayer.get();
+
+    m_levelNumberLabel = menuLabel("0", kHudFont, 40);
+    m_levelNumberLabel->setPosition(grid(80, 230));
+    m_levelNumberLabel->setScale(2.0f, 1.2f);
+    m_levelNumberLabel->setTag(25);
+    colourLabel(m_levelNumberLabel.get(), eng::Color3B::RED);
+    m_levelNumberLabel->setVisible(!jungle);
+
+    m_lifeLabel = eng::Label::createWithTTF(std::to_string(storedInt("Life")), kHudFont, 45);
+    m_lifeLabel->setPosition(grid(425, 264));
+    m_lifeLabel->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+    m_lifeLabel->setScaleX(1.2f);
+    if (hud) hud->addChild(m_lifeLabel.get(), 2);
+
+    m_starLabel = eng::Label::createWithTTF(std::to_string(storedInt("Star")), kHudFont, 45);
+    m_starLabel->setPosition(grid(425, 238));
+    m_starLabel->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+    m_starLabel->setScaleX(1.2f);
+    if (hud) hud->addChild(m_starLabel.get(), 2);
+
+    m_pauseButton = eng::MenuItemImage::create("1pause_normal1.png", "1pause_active1.png",
+                                               [this](eng::Ref* sender) { onPauseBtnClicked(sender); });
+    if (m_pauseButton) {
+        m_pauseButton->setPosition(grid(30, 260));
+        m_pauseButton->setTag(5);
+        m_pauseButton->setScale(jungle ? 0.8f : 0.7f);
+    }
+
+    m_levelCaption = menuLabel("Level:", kHudFont, 40);
+    m_levelCaption->setPosition(grid(40, 230));
+    m_levelCaption->setTag(24);
+    m_levelCaption->setVisible(!jungle);
+
+    m_starLifeIcon = eng::MenuItemImage::create("newStar_Lifelevel.png", "newStar_Lifelevel.png");
+    if (m_starLifeIcon) {
+        m_starLifeIcon->setEnabled(false);
+        m_starLifeIcon->setPosition(grid(405, 250));
+    }
+
+    m_hudMenu = eng::Menu::create();
+    for (eng::MenuItem* item : std::initializer_list<eng::MenuItem*>{
+             m_pauseButton.get(), m_levelNumberLabel.get(), m_levelCaption.get(), m_starLifeIcon.get()})
+        if (item) m_hudMenu->addChild(item);
+    m_hudMenu->setPosition(eng::Vec2(0.0f, 0.0f));
+    if (hud) hud->addChild(m_hudMenu.get(), 2);
+
+    if (jungle) {
+        m_scoreCaption = eng::Label::createWithTTF("Score:", kHudFont, 40);
+        m_scoreCaption->setPosition(grid(230, 280));
+        if (hud) hud->addChild(m_scoreCaption.get());
+        m_scoreCaption->setPosition(eng::Vec2(40.0f * mXOffsetFactor, m_levelNumberLabel->getPositionY()));
+
+        m_scoreDigits = eng::LabelAtlas::create("0", "num_strip_ml.png", 22, 52, '.');
+        if (m_scoreDigits) {
+            m_scoreDigits->setPosition(grid(220, 280));
+            if (hud) hud->addChild(m_scoreDigits.get(), 15);
+            m_scoreDigits->setScaleX(1.2f);
+            // x on the grid; y 4 points above the level number label.
+            m_scoreDigits->setPosition(
+                eng::Vec2(72.0f * mXOffsetFactor, m_levelNumberLabel->getPositionY() + 4.0f));
+            m_scoreDigits->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+        }
+    }
+
+    m_autorunButton = eng::Sprite::create("autorun.png");
+    if (m_autorunButton) {
+        m_autorunButton->setPosition(grid(430, 150));
+        m_autorunButton->setScale(0.3f);
+        if (hud) hud->addChild(m_autorunButton.get());
+
+        // In the button's own coordinates, no factors.
+        m_autorunCountLabel = menuLabel("0", "Marker Felt.ttf", 120);
+        colourLabel(m_autorunCountLabel.get(), eng::Color3B::GREEN);
+        m_autorunCountLabel->setEnabled(false);
+        const eng::Size size = m_autorunButton->getContentSize();
+        m_autorunCountLabel->setPosition(eng::Vec2(size.width / 4.0f, size.height / 2.0f));
+        m_autorunButton->addChild(m_autorunCountLabel.get());
+    }
+
+    setAutoRunCount(storedInt("AutoRunCount"));
+}
+
+void GameLayer::createAutorunMessageLabel() {
+    m_autorunMessageLabel = menuLabel("He Will Run Himself", "LithosPro-Regular.ttf", 70);
+    colourLabel(m_autorunMessageLabel.get(), eng::Color3B::WHITE);
+    m_autorunMessageLabel->setPosition(grid(240, 70));
+    m_autorunMessageLabel->setVisible(false);
+    if (m_hudLayer) m_hudLayer->addChild(m_autorunMessageLabel.get(), 30);
+}
+
+void GameLayer::createHighScoreMarker() {
+    m_highScoreMarker = eng::Sprite::create("score.png");
+    if (!m_highScoreMarker) return;
+    m_highScoreMarker->setPosition(grid(0, 160));
+    m_highScoreMarker->setScale(1.0f);
+    m_highScoreMarker->setVisible(false);
+    if (m_unscaledLayer) m_unscaledLayer->addChild(m_highScoreMarker.get(), 10);
+}
+
+void GameLayer::placeHighScoreMarker() {
+    if (!m_highScoreMarker) return;
+    const int highScore = store() ? static_cast<int>(store()->getFloatForKey("HighScore")) : 0;
+    // The product is formed in integers before the division: 24.5 score points per 100
+    // grid units.
+    const int ahead = (highScore - storedInt("ScoreAtFlag")) * 100;
+    const float x = m_attemptStart.x * mXOffsetFactor + (static_cast<float>(ahead) / 24.5f) * mXOffsetFactor;
+    m_highScoreMarker->setPosition(eng::Vec2(x, 160.0f * mYOffsetFactor));
+}
+
+void GameLayer::SetStarCount1(int n) {
+    if (m_starLabel) m_starLabel->setString(std::to_string(n));
+}
+
+void GameLayer::SetHeartCount(int n) {
+    if (m_lifeLabel) m_lifeLabel->setString(std::to_string(n < 0 ? 0 : n));
+}
+
+void GameLayer::setAutoRunCount(int n) {
+    if (m_autorunCountLabel) m_autorunCountLabel->setString(std::to_string(n));
+}
+
+void GameLayer::Score(float) {
+    m_score += 1.0f;
+    if (m_scoreDigits) m_scoreDigits->setString(std::to_string(static_cast<int>(m_score)));
+}

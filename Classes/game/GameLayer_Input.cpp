@@ -1,0 +1,150 @@
+// GameLayer: touch and key input, the first-touch flag and the level-1 instructions.
+//
+// The layer only filters touches: a tap on the autorun button starts an autorun, the top
+// strip (above 300 grid units, where the HUD sits) is ignored, and nothing is claimed
+// while input is blocked. What a touch means to the runner is Player::onTouchBegin's
+// business. Every claimed touch sends its release to the runner, also one that began in
+// the top strip or on the autorun button, so a held part is never left held.
+//
+// Touch positions are design points, origin bottom left.
+#include "app/AppGlobals.h"
+#include "app/AudioCatalogue.h"
+#include "game/GameLayer.h"
+#include "runner/Player.h"
+#include "actions/Action.h"
+#include "base/Log.h"
+
+namespace {
+
+constexpr float kTopStrip = 300.0f; // grid units; touches above reach only the HUD
+constexpr int kHudZInstructions = 3;
+constexpr int kJungle = 2;
+
+eng::Vec2 grid(float x, float y) { return {x * mXOffsetFactor, y * mYOffsetFactor}; }
+
+} // namespace
+
+bool GameLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
+    if (m_inputBlocked || !touch) return false;
+    const eng::Vec2 p = touch->getLocation();
+    if (m_autorunButton && m_autorunButton->isVisible() && m_player && !m_player->getSprAutoRun() &&
+        m_autorunButton->getBoundingBox().containsPoint(p)) {
+        AutoRunClicked(true);
+        return true;
+    }
+    if (p.y <= kTopStrip * mYOffsetFactor && m_player) m_player->onTouchBegin(p);
+    return true;
+}
+
+void GameLayer::onTouchMoved(eng::Touch*, eng::Event*) {}
+
+void GameLayer::onTouchEnded(eng::Touch* touch, eng::Event*) {
+    if (m_inputBlocked || !touch) return;
+    if (m_player) m_player->onTouchEnded(touch->getLocation());
+}
+
+void GameLayer::onTouchCancelled(eng::Touch*, eng::Event*) {}
+
+void GameLayer::onKeyPressed(eng::KeyCode, eng::Event*) {}
+
+void GameLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
+    if (key != eng::KeyCode::KEY_BACK) return;
+    playGameEffect("sfx-click.mp3");
+    if (!m_shopFromGame && !m_livesPrompt) {
+        if (m_levelFailed || m_levelEnd) {
+            eng::Log::write("onHomeBtnClicked");
+            onHomeBtnClicked(nullptr);
+        } else if (!m_paused) {
+            eng::Log::write("onPauseBtnClicked");
+            onPauseBtnClicked(nullptr);
+        } else {
+            eng::Log::write("onResumeBtnClicked");
+            onResumeBtnClicked(nullptr);
+        }
+        return;
+    }
+    if (m_shopFromGame) {
+        // The shop opened over the pause screen closes; the pause screen stays up.
+        eng::Log::write("CallBackFromShopScene");
+        CallBackFromShopScene();
+        onPauseBtnClicked(nullptr);
+    }
+    // With only the lives prompt open the key does nothing more.
+}
+
+void GameLayer::SetFirstTouch(bool value) {
+    if (m_popupTitle) {
+        for (auto* part : {&m_popupTitle, &m_popupPicture, &m_topFrame, &m_bottomFrame, &m_highScoreBadge}) {
+            if (*part) (*part)->removeFromParentAndCleanup(true);
+            part->reset();
+        }
+    }
+    if (m_player) m_player->setVisibilityforPlayer(true);
+    m_firstTouch = value;
+}
+
+void GameLayer::ShowandHideInstructions(int level) {
+    // Level 1 only: the first city level and every jungle start ("CurrentLevel" is 1 there).
+    if (level != 1 || !m_hudLayer) return;
+    const bool jungle = m_theme == kJungle;
+    const eng::Color3B tint = jungle ? eng::Color3B::WHITE : eng::Color3B::BLUE;
+
+    m_instructionImage = eng::Sprite::create("Instruct.png");
+    if (m_instructionImage) {
+        m_instructionImage->setPosition(grid(240, 60));
+        m_hudLayer->addChild(m_instructionImage.get(), kHudZInstructions);
+    }
+
+    m_autorunGlow = eng::Sprite::create("particle_green.png");
+    if (m_autorunGlow) {
+        m_autorunGlow->setPosition(grid(430, 150)); // over the autorun button
+        m_autorunGlow->setScale(0.4f);
+        m_hudLayer->addChild(m_autorunGlow.get(), kHudZInstructions);
+        m_autorunGlow->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.0f, 60.0f).get()));
+    }
+
+    m_autorunArrow = eng::Sprite::create("autorun_arrow.png");
+    if (m_autorunArrow) {
+        m_autorunArrow->setPosition(grid(410, 200));
+        m_autorunArrow->setScale(0.5f);
+        m_autorunArrow->setColor(tint);
+        m_hudLayer->addChild(m_autorunArrow.get(), kHudZInstructions);
+        // The captions sit to the arrow's left, in its own (unscaled) coordinates.
+        const eng::Size size = m_autorunArrow->getContentSize();
+        if (auto caption = eng::Sprite::create("makeshimrunauto.png")) {
+            caption->setPosition(eng::Vec2(-4.2f * size.width, size.height));
+            caption->setColor(tint);
+            m_autorunArrow->addChild(caption.get());
+        }
+        if (auto limit = eng::Sprite::create(jungle ? "max10perSession.png" : "max2perlvl.png")) {
+            limit->setPosition(eng::Vec2(-4.2f * size.width, size.height / 3.0f));
+            limit->setColor(tint);
+            m_autorunArrow->addChild(limit.get());
+        }
+    }
+
+    if (m_instructionImage) {
+        // 7.5 s of fading, then the whole overlay goes.
+        m_instructionImage->runAction(eng::Sequence::create(
+            eng::FadeTo::create(2.5f, 100), eng::FadeTo::create(2.5f, 50), eng::FadeTo::create(2.5f, 0),
+            eng::CallFunc::create([this] { HideInstructionImage(); })));
+    }
+}
+
+void GameLayer::HideInstructionImage() {
+    for (auto* sprite : {&m_instructionImage, &m_autorunArrow, &m_autorunGlow}) {
+        if (!*sprite) continue;
+        // Kept alive until the end of this pass: the instruction image's own action calls this.
+        eng::RefPtr<eng::Sprite> gone = *sprite;
+        sprite->reset();
+        gone->stopAllActions();
+        gone->removeFromParentAndCleanup(true);
+        if (sprite == &m_autorunArrow) m_inputBlocked = false;
+    }
+}
+
+void GameLayer::MakeVisibleFalse() {
+    if (!m_autorunMessageLabel) return;
+    m_autorunMessageLabel->setString("He Will Run Himself");
+    m_autorunMessageLabel->setVisible(false);
+}

@@ -1,0 +1,98 @@
+#include "levels/XmlParsing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "assets/FileUtils.h"
+#include "base/Log.h"
+
+namespace {
+
+constexpr float kYRaise = 30.0f; // level files are authored 30 units lower than shown
+
+int kindOf(const char* assetType) {
+    if (std::strcmp(assetType, "Line") == 0) return levelkind::kLine;
+    if (std::strcmp(assetType, "Obstacle") == 0) return levelkind::kObstacle;
+    if (std::strcmp(assetType, "RopePillar") == 0) return levelkind::kRopePillar;
+    if (std::strcmp(assetType, "Rectangle") == 0) return levelkind::kRectangle;
+    return levelkind::kUnknown;
+}
+
+} // namespace
+
+const char* valueForKey(const char* key, const std::map<std::string, std::string>* map) {
+    if (!map || !key) return "";
+    auto it = map->find(key);
+    return it == map->end() ? "" : it->second.c_str();
+}
+
+XmlParsing::XmlParsing(int level, LevelSink* sink, bool saveMode)
+    : m_sink(sink), m_levelNumber(level), m_saveMode(saveMode) {
+    char name[32];
+    std::snprintf(name, sizeof name, "LevelData%d.xml", level);
+    m_fileName = name;
+    parseXmlFile(m_fileName);
+}
+
+void XmlParsing::parseXmlFile(const std::string& fileName) {
+    const std::string found = eng::FileUtils::getInstance().fullPathForFilename(fileName);
+    if (found.empty()) {
+        eng::Log::write("level: " + fileName + ": not found; the level is empty");
+        return;
+    }
+    // A resource root may be relative to the working directory; the XML reader takes only
+    // an absolute path as a path (anything else is a resource name to look up again).
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(found, ec);
+    parseXMLFileName(ec ? found : full.string());
+}
+
+int XmlParsing::parseXMLFileName(const std::string& fullPath) {
+    std::string error;
+    if (eng::SaxReader::parseFile(fullPath, *this, &error)) return 1;
+    eng::Log::write("level: " + m_fileName + ": " + error + "; records after it are not read");
+    return 0;
+}
+
+void XmlParsing::startElement(const std::string& name, const Attributes& attributes) {
+    // A fresh map per element; for a repeated attribute name the first value wins.
+    std::map<std::string, std::string> values;
+    for (const auto& [key, value] : attributes) values.emplace(key, value);
+    if (name != "Asset") return;
+    ++m_recordIndex;
+
+    static constexpr const char* kCoordinates[8] = {"PosX1", "PosY1", "PosX2", "PosY2",
+                                                    "PosX3", "PosY3", "PosX4", "PosY4"};
+    float v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = static_cast<float>(std::atof(valueForKey(kCoordinates[i], &values)));
+        if (!std::isfinite(v[i])) {
+            eng::Log::write("level: " + m_fileName + ": record " + std::to_string(m_recordIndex) + " skipped: " +
+                            kCoordinates[i] + " \"" + valueForKey(kCoordinates[i], &values) +
+                            "\" is not a finite number");
+            return;
+        }
+    }
+    const int type = std::atoi(valueForKey("Type", &values));
+    const int kind = kindOf(valueForKey("AssetType", &values));
+    const float x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3], x3 = v[4], y3 = v[5], x4 = v[6], y4 = v[7];
+
+    if (kind == levelkind::kRectangle) {
+        // Bounds use the values as read; only platforms widen the stage.
+        if (m_leftBound > x1) m_leftBound = x1;
+        if (m_rightBound < x3) m_rightBound = x3;
+    }
+
+    const eng::Point a(x1, y1 + kYRaise);
+    const eng::Point b(x4, y4 + kYRaise);
+    const eng::Point c(x2, y2 + kYRaise);
+    const eng::Point d(x3, y3 + kYRaise);
+    if (!m_sink) return;
+    if (m_saveMode)
+        m_sink->SaveAllLevels(m_levelNumber, kind, a, b, c, d, type);
+    else
+        m_sink->CreatingLevel(kind, a, b, c, d, type);
+}

@@ -1,0 +1,239 @@
+#pragma once
+// The runner: one dynamic body and the sprites that show him, placed in the game layer's
+// unscaled layer. He runs by himself: while his feet rest on ground his horizontal speed
+// is forced to `runSpeed` every frame. The player decides only when he jumps (left part
+// of the screen), rolls (right part held) and lets go of a rope (left part while hanging).
+//
+// Forms. Running: chest box and foot circle, shown by `sprite`. Rolling: one spinning
+// ball, shown by `rollSprite`. Rope: the running body with two hand circles added, shown
+// hanging under the rope or skating on it. Every form change destroys the body and builds
+// the next one, always outside the world step (in updatePlayer or a touch handler).
+//
+// Units: positions in grid units (480 x 320 authoring grid), the body in metres (grid / 32),
+// `runSpeed` in m/s, times in seconds, sprite angles in degrees (clockwise on screen).
+// Touch points arrive in design points. Every body has zero-density fixtures; its mass is
+// set to 1 kg with no rotational inertia (Box2D 2.3 did that by itself, 2.4 gives 0 kg),
+// so an impulse in N·s is the change of velocity in m/s and collisions never turn him.
+//
+// Ownership: the GameLayer's reference keeps the runner alive; he is never added to the
+// scene. He owns his body (destroyed with him or by DestroyPlayer) and removes his sprites
+// from the unscaled layer when he goes. Actions on his sprites call back into him; they
+// die with the sprites, which he removes with clean-up before he goes.
+//
+// Contacts (MyContactListener) call the onTouch* operations inside the world step: they
+// only set flags and velocities and start animations; body changes wait for updatePlayer.
+//
+// Callers depend on the method names as spelled here, legacy spellings included
+// (getRollforPlayer, setVisibilityforPlayer, TranisitionRuntoHang, TranisitionSkatetoRun,
+// AnimationforPlayer2, StopActionforPlayer, RollPlayerWithOutBike, getSprAutoRun).
+//
+// Power-ups (magnet, autorun, booster, bike) and the death and finish sequences are built
+// with their own issues; their members are here and updatePlayer calls their hooks in
+// order, which do nothing yet (see the "not built yet" section).
+#include <box2d/box2d.h>
+
+#include "terrain/BodyTags.h"
+#include "actions/Action.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "scene/Layer.h"
+#include "scene/ParticleSystem.h"
+#include "scene/Sprite.h"
+
+class GameLayer;
+
+class Player : public eng::Layer {
+public:
+    // Reads "MagnetUpgrade" and "PlayerType"; runSpeed 8; the world of `layer`.
+    explicit Player(GameLayer* layer);
+    static eng::RefPtr<Player> create(GameLayer* layer) { return eng::makeRef<Player>(layer); }
+    ~Player() override;
+
+    // --- bodies ---
+    // DestroyPlayer, then CreatePlayerSprite(p) with p the body centre in grid units. The
+    // first time a runner is built, the body follows on the next action update (warm-up);
+    // afterwards at once.
+    void CreatePlayerBody(eng::Point p);
+    // The flag is not used.
+    void CreatePlayerSprite(eng::Point p, bool unused);
+    // The running body at the sprite's position: chest box 0.17 x 0.4 m half-size, foot
+    // circle r 0.1578125 m at (0, -0.375) m, both density 0; 1 kg, no inertia; "Player".
+    void CreateActualBody();
+    // Destroys the body and removes the runner and roll sprites.
+    void DestroyPlayer();
+
+    // Every frame after the world step, in the order the comments in Player.cpp number.
+    void updatePlayer(float dt);
+
+    // --- input (design points; from GameLayer's touch handlers) ---
+    // Left part (x <= 230 · mXOffsetFactor): jump, or let go of a rope when hanging.
+    // Right part (x > 240 · mXOffsetFactor): roll while held, unless the left part is held.
+    // Between the two: nothing.
+    void onTouchBegin(eng::Point t);
+    void onTouchEnded(eng::Point t);
+    // Only from the ground and with the right part not held: +6.5 m/s upward. dt unused.
+    void JumpPlayer(float dt);
+    // A foot landed on a spring: (max(vx, 8), 10) m/s.
+    void onJumpFromSpring(b2Vec2 v);
+
+    // --- contacts (inside the world step) ---
+    // A foot began touching a ground line or a platform.
+    void onTouchGround();
+    // A foot stopped touching one (`ending`, when the dispatcher knows it). He stays on
+    // the ground while another of his circles still touches a line or a platform
+    // (overlapping pieces).
+    void onTouchEndGround(const b2Contact* ending = nullptr);
+    // The chest stopped touching ground: one push forward and up if he is not moving on.
+    void onTouchEndChest();
+    // `above`: he is above the rope segment (skate) rather than under it (hang);
+    // `endPillarX`: grid x of the rope's end pillar.
+    void onTouchRope(bool above, float endPillarX);
+    // An obstacle of `type` was touched. Only the bike (19) and glider (18) pickups do
+    // something here yet: they set or clear the bike flags. Hazards, pickups, markers and
+    // the finish come with the obstacles.
+    void onTouchObstacle(int type);
+    void setTouchSpring(bool value) { touchSpring = value; }
+    bool getTouchSpring() const { return touchSpring; }
+    bool getRollforPlayer() const { return rollforPlayer; }
+
+    // --- forms (rolling, rope) ---
+    // Right-part touch or roll marker: to the rolling form (not on a rope).
+    void RollPlayer();
+    void RollPlayerWithOutBike();
+    // Back to running unless a line or platform is 10 to 25 units above the ball.
+    void StartRunningAfterRolling();
+    // Each update on a rope: adds the hands once and shows the rope pose.
+    void SwingPlayer();
+    // The rope pose: hanging or skating, animated for the second character. Flag unused.
+    void AnimationforPlayer2(bool unused);
+    // Rope form back to running form, keeping the velocity.
+    void StartRunningAfterSwing();
+
+    // --- animations (frame ranges and seconds per frame in Player_Animation.cpp) ---
+    void RunPlayerAnimation();
+    void TranisitionRuntoHang();
+    void Hang();
+    void TransitionHangtoRun();
+    void TransitionRuntoSkate();
+    void Skate();
+    void TranisitionSkatetoRun();
+    // The first character's still running image; every action of `sprite` stopped.
+    void StopActionforPlayer();
+    // One puff of dust at the runner's feet, gone after 0.2 s.
+    void EmitDustEffect();
+    void DeleteDustEffect();
+
+    // --- power-ups, bike, death and finish: not built yet (hooks called in order) ---
+    void ExtraEffectsforPlayer(float dt);
+    void setBikeForPlayer();
+    // Until the bike form exists the runner gets his running body back at p, so a level
+    // goes on after a bike pickup.
+    void CreatePlayerWithBike(eng::Point p);
+    void RollPlayerwithBike();
+    void RunBikeAnimation();
+    void SetSpeedUp(float dt);
+    void setSpeedWithBooster(float dt);
+    void PlayerKilledAnimation();
+    void PlayerLevelCompleteAnimation(b2Vec2 v);
+    void finishAutorun();
+
+    // --- state ---
+    // Lowest point of the first circle fixture (fixture list order), grid units. Without a
+    // body (the warm-up frame, between forms, after the finish) the last position known:
+    // the foot's lowest point the body had, or will have at the spawn point.
+    eng::Point getPlayerPos() const;
+    b2Body* getPlayerBody() const { return body; }
+    eng::Sprite* getPlayerSprite() const { return sprite.get(); }
+    eng::Sprite* getRollSprite() const { return rollSprite.get(); }
+    eng::Sprite* getSprAutoRun() const { return autorunSprite.get(); }
+    eng::Sprite* getDust() const { return dust.get(); }
+    bool getMagnetTouched() const { return magnetTouched; }
+    void setTouchObstacle(bool value) { touchObstacle = value; }
+    bool getTouchObstacle() const { return touchObstacle; }
+    void setStopCamera(bool value) { stopCamera = value; }
+    bool getStopCamera() const { return stopCamera; }
+    void setVisibilityforPlayer(bool visible);
+
+    bool isOnGround() const { return onGround; }
+    bool isOnRope() const { return onRope; }
+    bool isSkating() const { return skating; }
+    bool isJumpRequested() const { return jumpRequested; }
+    bool isLeftHeld() const { return leftHeld; }
+    bool isRightHeld() const { return rightHeld; }
+    bool areHandsAdded() const { return handsAdded; }
+    bool isRopeEndHandled() const { return ropeEndHandled; }
+    bool isWarmedUp() const { return warmedUp; }
+    bool isBikePending() const { return bikePending; }
+    bool isBikeMode() const { return bikeMode; }
+    float getRunSpeed() const { return runSpeed; }
+    int getPlayerType() const { return playerType; }
+    // The looping animation running on `sprite` (tag 1) and its frames, or null.
+    eng::Action* getLoopAction() const { return loopAction.get(); }
+    eng::Animation* getAnimation() const { return animation.get(); }
+
+    // Tag of the looping animation on `sprite`.
+    static constexpr int kLoopActionTag = 1;
+
+    const char* kindName() const override { return "Player"; }
+
+private:
+    // Restores Box2D 2.3's 1 kg and no rotational inertia for zero-density fixtures.
+    void restoreUnitMass();
+    // How many of his circles touch ground lines or platforms now, `ending` left out.
+    int groundContactCount(const b2Contact* ending = nullptr) const;
+    // Remembers where the body is, then destroys it.
+    void destroyBody();
+    // The position getPlayerPos reports for the current body.
+    eng::Point bodyPosition() const;
+    // Whether this is the second character (any other value shows the first).
+    bool secondCharacter() const { return playerType == 2; }
+    // Starts `frames` as the looping animation (tag 1) or as a one-off animation.
+    void runAnimation(eng::Animation* frames, bool forever);
+    eng::Layer* unscaledLayer() const;
+
+    // Members in the order the runner's description gives them.
+    GameLayer* gameLayer = nullptr; // owner, not owned
+    b2World* world = nullptr;       // the game layer's
+    b2Body* body = nullptr;         // owned; null while the runner has none
+    eng::RefPtr<eng::Sprite> sprite;     // running and rope form, unscaled layer z 3
+    eng::RefPtr<eng::Animation> animation; // frames of the current looping state
+    eng::RefPtr<eng::Action> loopAction;   // the looping animation on `sprite`, tag 1
+    eng::RefPtr<eng::Sprite> rollSprite;   // rolling form, unscaled layer z 3
+    eng::RefPtr<eng::Sprite> magnetSprite;
+    eng::RefPtr<eng::Sprite> autorunSprite;
+    eng::RefPtr<eng::ParticleSystem> bikeSmoke;
+    bool onGround = false;
+    bool touchObstacle = false;
+    bool jumpRequested = false;
+    bool rollforPlayer = false;
+    bool touchSpring = false;
+    bool stopCamera = false;
+    bool leftHeld = false;
+    bool rightHeld = false;
+    bool levelEndReached = false;
+    bool onRope = false;
+    bool handsAdded = false;
+    bool bikePending = false;
+    bool bikeMode = false;
+    bool boosterOn = false;
+    bool rollRequested = false;
+    bool magnetTouched = false;
+    bool magnetWarned = false;
+    bool autorunWarned = false;
+    bool autorunOn = false;
+    bool autorunEndPending = false;
+    float magnetTime = 0.0f;  // s
+    float autorunTime = 0.0f; // s
+    float runSpeed = 8.0f;    // m/s
+    bool skating = false;
+    bool warmedUp = false;
+    bool ropeEndHandled = false;
+    bool tapPending = false;
+    int playerType = 1;
+    eng::RefPtr<eng::Sprite> dust; // unscaled layer z 10
+    int magnetLevel = 0;
+
+    BodyTag bodyTag{this};  // user data of every body and fixture of the runner
+    eng::Point spawnPoint;  // where the body goes when there is no sprite to place it
+    eng::Point lastPosition; // what getPlayerPos reports while there is no body
+};

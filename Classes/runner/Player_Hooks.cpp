@@ -1,0 +1,33 @@
+// Player: the places where power-ups, the bike and the death and finish sequences join
+// the runner. updatePlayer and the form changes call them in their order; what they do
+// comes with those features. Until then they leave the runner as he is, and the bike
+// pickup gives him his running body back so a level goes on.
+#include "runner/Player.h"
+
+void Player::ExtraEffectsforPlayer(float) {}
+
+void Player::setBikeForPlayer() {
+    if (!body) return;
+    const b2Vec2 bp = body->GetPosition();
+    const eng::Point p(bp.x * 32.0f, bp.y * 32.0f);
+    const b2Vec2 v = body->GetLinearVelocity();
+    DestroyPlayer();
+    CreatePlayerWithBike(p);
+    if (body) body->SetLinearVelocity(v);
+}
+
+void Player::CreatePlayerWithBike(eng::Point p) { CreatePlayerBody(p); }
+
+void Player::RollPlayerwithBike() {}
+
+void Player::RunBikeAnimation() {}
+
+void Player::SetSpeedUp(float) {}
+
+void Player::setSpeedWithBooster(float) {}
+
+void Player::PlayerKilledAnimation() {}
+
+void Player::PlayerLevelCompleteAnimation(b2Vec2) {}
+
+void Player::finishAutorun() {}

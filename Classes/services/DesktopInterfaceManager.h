@@ -1,0 +1,52 @@
+#pragma once
+// The desktop's platform services: no ads, no store; every call is recorded (frame,
+// operation name, arguments) so dumps and tests can see what the game asked for.
+// The exit dialog is answered by an exit handler the launcher installs.
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "services/InterfaceManager.h"
+
+class DesktopInterfaceManager final : public InterfaceManager {
+public:
+    using Arg = std::variant<int, std::string>;
+    struct Call {
+        long frame;
+        std::string name;
+        std::vector<Arg> args;
+    };
+
+    static DesktopInterfaceManager& shared();
+
+    void RateApplication() override { record("RateApplication", {}); }
+    void ShowBanner(int n) override { record("ShowBanner", {n}); }
+    void HideBanner() override { record("HideBanner", {}); }
+    void showVideoAds() override { record("showVideoAds", {}); }
+    void ShowLeaderboard(int n) override { record("ShowLeaderboard", {n}); }
+    void SubmitScore(int a, int b) override { record("SubmitScore", {a, b}); }
+    void showInterstitial(int n) override { record("showInterstitial", {n}); }
+    void UnlockAchievement(int n) override { record("UnlockAchievement", {n}); }
+    void showExitPopUp() override;
+    void ShowAchievements() override { record("ShowAchievements", {}); }
+    void OnVideoAdsSuccess() override;
+    void OnVideoAdsFailed() override;
+    void PostAnalyticsEvents(const std::string& a, const std::string& b) override {
+        record("PostAnalyticsEvents", {a, b});
+    }
+    void PostAnalyticsScreen(const std::string& s) override { record("PostAnalyticsScreen", {s}); }
+    // The desktop is taken to be online.
+    bool isInternetConnected() override;
+
+    const std::vector<Call>& calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+    // What the exit dialog does on this desktop (the launcher shows a quit prompt).
+    void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
+
+private:
+    DesktopInterfaceManager() = default;
+    void record(const char* name, std::vector<Arg> args);
+    std::vector<Call> m_calls;
+    std::function<void()> m_exitHandler;
+};

@@ -1,0 +1,80 @@
+#include "terrain/Line.h"
+
+#include "app/AppGlobals.h"
+#include "game/GameLayer.h"
+
+namespace {
+constexpr float kTileWidth = 128.0f; // grid units
+constexpr float kPtm = 32.0f;        // grid units per metre
+constexpr int kTileZ = 3;
+} // namespace
+
+Line::Line(GameLayer* layer, eng::Point start, eng::Point end)
+    : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr),
+      m_groundBatch(layer ? layer->getSpriteBatchNode() : nullptr), m_start(start), m_end(end) {
+    CreateLineBody();
+}
+
+void Line::CreateLineBody() {
+    const eng::Point s = m_start, e = m_end;
+    const float w = e.x - s.x;
+    const float h = 2.0f * s.y; // tiles reach from s.y down to -s.y
+    m_fullTiles = static_cast<int>(w / kTileWidth);
+    const float rest = w / kTileWidth - static_cast<float>(m_fullTiles);
+
+    eng::Texture* texture = m_groundBatch ? m_groundBatch->getTexture() : nullptr;
+    auto addTile = [&](float width, float x) {
+        auto tile = eng::Sprite::createWithTexture(texture, eng::Rect(0, 0, width, h * yOff));
+        if (!tile) return; // no ground texture: the body still stands
+        tile->setPosition(x, 0.0f);
+        m_groundBatch->addChild(tile.get(), kTileZ);
+        m_tiles.push_back(tile);
+    };
+    if (texture) {
+        for (int i = 1; i <= m_fullTiles; ++i)
+            addTile(kTileWidth * xOff, (s.x + kTileWidth * static_cast<float>(i) - 64.0f) * xOff);
+        // One more tile always, centred on what the full tiles leave uncovered (it is 0
+        // wide when the segment is a whole number of tiles).
+        addTile(rest * kTileWidth * xOff, (s.x + w / 2.0f) * xOff + static_cast<float>(m_fullTiles) * 64.0f * xOff);
+    }
+
+    if (!m_world) return;
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(0.0f, 0.0f);
+    def.userData = m_bodyTag.bodyUserData();
+    m_body = m_world->CreateBody(&def);
+
+    auto addEdge = [&](eng::Point a, eng::Point b, float friction) {
+        b2EdgeShape edge;
+        edge.SetTwoSided(b2Vec2(a.x / kPtm, a.y / kPtm), b2Vec2(b.x / kPtm, b.y / kPtm));
+        b2FixtureDef fd;
+        fd.shape = &edge;
+        fd.density = 1.0f;
+        fd.friction = friction;
+        fd.userData = m_bodyTag.fixtureUserData();
+        m_body->CreateFixture(&fd);
+    };
+    addEdge(s, e, 1.0f);                            // running surface
+    addEdge(s, eng::Point(s.x, -s.y), 0.0f);        // left wall: the runner slides along it
+    addEdge(eng::Point(e.x, -e.y), e, 0.0f);        // right wall
+    setClassName(m_body, bodytag::kLine);
+}
+
+Line::~Line() {
+    for (auto& tile : m_tiles)
+        if (m_groundBatch) m_groundBatch->removeChild(tile.get(), true);
+    m_tiles.clear();
+    if (m_body && m_world) m_world->DestroyBody(m_body);
+    m_body = nullptr;
+}
+
+void Line::HideLine(eng::Point) {
+    for (auto& tile : m_tiles) tile->setVisible(true);
+    if (m_body) m_body->SetEnabled(false);
+}
+
+void Line::ShowLine() {
+    for (auto& tile : m_tiles) tile->setVisible(true);
+    if (m_body) m_body->SetEnabled(true);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// One ground segment: a static body whose top edge is the running surface and whose two
+// ends drop as walls, drawn as a row of tiles of the ground texture from the segment's
+// height down to the same distance below 0, so the ground looks solid below the screen.
+//
+// Units: start and end in grid units; the body in metres (grid / 32); tiles in design
+// points (grid × xOff / yOff) inside the ground batch of the unscaled layer.
+//
+// Ownership: the LineManager's list holds the only reference. The line owns its body and
+// its tiles; its destructor removes the tiles from the batch and destroys the body, so it
+// must go while the world exists and never during the world step.
+//
+// Callers depend on the method names as spelled here (HideLine/ShowLine, getLineBody).
+#include <box2d/box2d.h>
+
+#include <vector>
+
+#include "terrain/BodyTags.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "scene/Layer.h"
+#include "scene/Sprite.h"
+
+class GameLayer;
+
+class Line : public eng::Layer {
+public:
+    Line(GameLayer* layer, eng::Point start, eng::Point end);
+    ~Line() override;
+
+    eng::Point getStartPos() const { return m_start; }
+    eng::Point getEndPos() const { return m_end; }
+    void setStartPos(eng::Point p) { m_start = p; }
+    void setEndPos(eng::Point p) { m_end = p; }
+    b2Body* getLineBody() const { return m_body; }
+    const std::vector<eng::RefPtr<eng::Sprite>>& getLineSprArray() const { return m_tiles; }
+    int getFullTiles() const { return m_fullTiles; }
+    GameLayer* getGameLayer() const { return m_gameLayer; }
+
+    // Tiles stay drawn either way; hiding only takes the body out of the simulation.
+    void HideLine(eng::Point unused);
+    void ShowLine();
+
+    const char* kindName() const override { return "Line"; }
+
+private:
+    void CreateLineBody();
+
+    GameLayer* m_gameLayer = nullptr; // not owned
+    b2World* m_world = nullptr;       // the game layer's
+    b2Body* m_body = nullptr;         // owned
+    eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;
+    eng::Point m_start, m_end;
+    std::vector<eng::RefPtr<eng::Sprite>> m_tiles; // creation order
+    int m_fullTiles = 0;
+    BodyTag m_bodyTag{this};
+};

@@ -1,0 +1,86 @@
+#include "terrain/Rectangle.h"
+
+#include "app/AppGlobals.h"
+#include "game/GameLayer.h"
+
+namespace {
+constexpr float kTileWidth = 128.0f; // grid units
+constexpr float kTileOverlap = 5.0f; // points: neighbouring tiles overlap, no seams
+constexpr float kPtm = 32.0f;        // grid units per metre
+constexpr int kTileZ = 3;
+} // namespace
+
+Rectangle::Rectangle(GameLayer* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
+                     RectangleManager*)
+    : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr),
+      m_groundBatch(layer ? layer->getSpriteBatchNode() : nullptr), m_start(start), m_end(end), m_start1(start1),
+      m_end1(end1) {
+    createRectangleBody();
+}
+
+void Rectangle::createRectangleBody() {
+    const float h = m_start1.y - m_start.y;
+    const float w = m_end.x - m_start.x;
+    const float c = m_start.y + h / 2.0f; // centre height
+
+    if (m_world) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position.Set(0.0f, 0.0f);
+        def.allowSleep = false;
+        def.userData = m_bodyTag.bodyUserData();
+        m_body = m_world->CreateBody(&def);
+    }
+
+    m_fullTiles = static_cast<int>(w / kTileWidth);
+    const float rest = w / kTileWidth - static_cast<float>(m_fullTiles);
+    eng::Texture* texture = m_groundBatch ? m_groundBatch->getTexture() : nullptr;
+    auto addTile = [&](float width, float x) {
+        auto tile = eng::Sprite::createWithTexture(texture, eng::Rect(0, 0, width, h * yOff));
+        if (!tile) return; // no ground texture: the body still stands
+        tile->setPosition(x, c * yOff);
+        m_groundBatch->addChild(tile.get(), kTileZ);
+        m_tiles.push_back(tile);
+    };
+    if (texture) {
+        for (int i = 1; i <= m_fullTiles; ++i)
+            addTile(kTileWidth * xOff + kTileOverlap,
+                    m_start1.x * xOff + (kTileWidth * static_cast<float>(i) - 64.0f) * xOff);
+        // One more tile always, centred on what the full tiles leave uncovered.
+        addTile(rest * kTileWidth * xOff + kTileOverlap,
+                (m_start.x + w / 2.0f + static_cast<float>(m_fullTiles) * 64.0f) * xOff);
+    }
+
+    if (!m_body) return;
+    auto addEdge = [&](eng::Point a, eng::Point b, float friction) {
+        b2EdgeShape edge;
+        edge.SetTwoSided(b2Vec2(a.x / kPtm, a.y / kPtm), b2Vec2(b.x / kPtm, b.y / kPtm));
+        b2FixtureDef fd;
+        fd.shape = &edge;
+        fd.density = 1.0f;
+        fd.friction = friction;
+        m_body->CreateFixture(&fd);
+    };
+    addEdge(m_start1, m_end1, 1.0f); // top: the runner lands and runs here
+    addEdge(m_start1, m_start, 0.0f); // left side: stops him, without sticking
+    addEdge(m_start, m_end, 0.0f);    // bottom: the ceiling a roll passes under
+    setClassName(m_body, bodytag::kRectangle);
+}
+
+Rectangle::~Rectangle() {
+    for (auto& tile : m_tiles)
+        if (m_groundBatch) m_groundBatch->removeChild(tile.get(), true);
+    m_tiles.clear();
+    if (m_body && m_world) m_world->DestroyBody(m_body);
+    m_body = nullptr;
+}
+
+void Rectangle::HideRectangle() {
+    for (auto& tile : m_tiles) tile->setVisible(false);
+    if (m_body) m_body->SetEnabled(false);
+}
+
+void Rectangle::UnHideRectangle(eng::Point) {
+    if (m_body) m_body->SetEnabled(true);
+    for (auto& tile : m_tiles) tile->setVisible(true);
+}

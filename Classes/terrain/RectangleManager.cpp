@@ -1,0 +1,80 @@
+#include "terrain/RectangleManager.h"
+
+#include "app/AppGlobals.h"
+#include "game/GameLayer.h"
+
+namespace {
+constexpr float kDropBehind = 100.0f; // times mXOffsetFactor
+constexpr float kHideAhead = 500.0f;  // times mXOffsetFactor
+constexpr float kChainReach = 490.0f; // times mXOffsetFactor
+} // namespace
+
+void RectangleManager::createRectangleBody(eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
+                                           bool) {
+    m_platforms.push_back(eng::makeRef<Rectangle>(m_gameLayer, start, start1, end, end1, this));
+}
+
+void RectangleManager::SavetoActualArray(int level, eng::Point p1, eng::Point p2, eng::Point p3, eng::Point p4) {
+    m_saved.push_back(StrRectangle{p1, p2, p3, p4, level});
+}
+
+void RectangleManager::setStageWidth(float offset) {
+    m_stageOffset = offset;
+    m_stageLevel = m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0;
+    for (const auto& r : m_saved)
+        if (r.level == m_stageLevel) m_pending.push_back(r);
+    m_chainingOn = true;
+}
+
+void RectangleManager::CreateifThemeisJungle() {
+    if (!m_gameLayer) return;
+    const eng::Point p = m_gameLayer->getPlayerPos();
+    const eng::Point shift(m_stageOffset, 0.0f);
+    for (size_t i = 0; i < m_pending.size();) {
+        const StrRectangle r = m_pending[i];
+        if (r.p1.x - p.x <= kChainReach * mXOffsetFactor) {
+            m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+            createRectangleBody(r.p1 + shift, r.p2 + shift, r.p3 + shift, r.p4 + shift, true);
+            m_platforms.back()->setStageLevel(r.level);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void RectangleManager::updateRectangleManager(float) {
+    if (!m_gameLayer) return;
+    const eng::Point p = m_gameLayer->getPlayerPos();
+    if (m_chainingOn) CreateifThemeisJungle();
+    for (size_t i = 0; i < m_platforms.size();) {
+        Rectangle& r = *m_platforms[i];
+        if (p.x - r.getEnd1Position().x >= kDropBehind * mXOffsetFactor) {
+            // The platform that moves into this index is looked at next.
+            m_platforms.erase(m_platforms.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (r.getStart1Position().x - p.x > kHideAhead * mXOffsetFactor)
+            r.HideRectangle();
+        else
+            r.UnHideRectangle(p);
+        ++i;
+    }
+}
+
+void RectangleManager::HideRectangles() {
+    for (auto& r : m_platforms) r->HideRectangle();
+}
+
+void RectangleManager::RemoveAllRectangularObjects() {
+    m_platforms.clear();
+    m_pending.clear();
+}
+
+std::vector<StrRectangle> RectangleManager::getPlacedRecords() const {
+    std::vector<StrRectangle> out;
+    out.reserve(m_platforms.size());
+    for (const auto& r : m_platforms)
+        out.push_back(StrRectangle{r->getStartPosition(), r->getStart1Position(), r->getEndPosition(),
+                                   r->getEnd1Position(), r->getStageLevel()});
+    return out;
+}

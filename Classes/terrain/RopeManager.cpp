@@ -1,0 +1,74 @@
+#include "terrain/RopeManager.h"
+
+#include "app/AppGlobals.h"
+#include "game/GameLayer.h"
+
+namespace {
+constexpr float kDropBehind = 1000.0f; // times xOff
+constexpr float kHideAhead = 650.0f;   // grid units
+constexpr float kChainReach = 490.0f;  // grid units
+} // namespace
+
+void RopeManager::CreateRopePillar(eng::Point start, eng::Point end, bool) {
+    m_ropes.push_back(eng::makeRef<Rope>(m_gameLayer, start, end));
+}
+
+void RopeManager::SaveAllRopes(eng::Point start, eng::Point end, int level) {
+    m_saved.push_back(StrRope{start, end, level});
+}
+
+void RopeManager::SetStageWidth(float offset) {
+    m_stageOffset = offset;
+    m_stageLevel = m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0;
+    for (const auto& r : m_saved)
+        if (r.level == m_stageLevel) m_pending.push_back(r);
+    m_chainingOn = true;
+}
+
+void RopeManager::CreateIfJungleTheme() {
+    if (!m_gameLayer) return;
+    const eng::Point p = m_gameLayer->getPlayerPos();
+    const eng::Point shift(m_stageOffset, 0.0f);
+    for (size_t i = 0; i < m_pending.size();) {
+        const StrRope r = m_pending[i];
+        if (r.start.x - p.x <= kChainReach) {
+            m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+            CreateRopePillar(r.start + shift, r.end + shift, true);
+            m_ropes.back()->setStageLevel(r.level);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void RopeManager::updateRopeManager(float) {
+    if (!m_gameLayer) return;
+    const eng::Point p = m_gameLayer->getPlayerPos();
+    if (m_chainingOn) CreateIfJungleTheme();
+    for (size_t i = 0; i < m_ropes.size();) {
+        Rope& rope = *m_ropes[i];
+        if (p.x - rope.getEndPillarPos().x >= kDropBehind * xOff) {
+            // The rope that moves into this index is looked at next.
+            m_ropes.erase(m_ropes.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (rope.getStartPillarPos().x - p.x >= kHideAhead)
+            rope.HideRopeSlices();
+        else
+            rope.UnHideRopeSlices();
+        rope.upDateRopeSpritePos();
+        ++i;
+    }
+}
+
+void RopeManager::RemoveAllRopePillars() {
+    m_pending.clear();
+    m_ropes.clear();
+}
+
+std::vector<StrRope> RopeManager::getPlacedRecords() const {
+    std::vector<StrRope> out;
+    out.reserve(m_ropes.size());
+    for (const auto& r : m_ropes) out.push_back(StrRope{r->getStartPillarPos(), r->getEndPillarPos(), r->getStageLevel()});
+    return out;
+}
