@@ -10,11 +10,11 @@
 #include <fstream>
 #include <memory>
 
-#include "DesktopInterfaceManager.h"
+#include "services/DesktopInterfaceManager.h"
 #include "ExitPrompt.h"
-#include "GameApp.h"
+#include "app/GameApp.h"
 #include "InputScript.h"
-#include "LevelShortcuts.h"
+#include "app/LevelShortcuts.h"
 #include "Snapshot.h"
 #include "assets/FileUtils.h"
 #include "assets/Font.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "DesktopInterfaceManager.h"
-#include "SnapshotReport.h"
+#include "services/DesktopInterfaceManager.h"
+#include "game/SnapshotReport.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "director/Director.h"

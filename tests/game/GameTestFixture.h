@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "AppGlobals.h"
-#include "GameLayer.h"
-#include "GameScene.h"
-#include "Player.h"
+#include "app/AppGlobals.h"
+#include "game/GameLayer.h"
+#include "game/GameScene.h"
+#include "runner/Player.h"
 #include "scene/Menu.h"
 #include "TempDir.h"
 #include "assets/FileUtils.h"

@@ -1,8 +1,8 @@
 // Interstitial pacing: the 30-second rule on a clock of seconds since local midnight.
 #include <gtest/gtest.h>
 
-#include "AdsPrioritywrapper.h"
-#include "DesktopInterfaceManager.h"
+#include "services/AdsPrioritywrapper.h"
+#include "services/DesktopInterfaceManager.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
 

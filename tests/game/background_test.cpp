@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "AppGlobals.h"
-#include "Background.h"
+#include "app/AppGlobals.h"
+#include "scenery/Background.h"
 #include "CoreFixtures.h"
-#include "GameLayer.h"
-#include "HudLayer.h"
+#include "game/GameLayer.h"
+#include "game/HudLayer.h"
 #include "assets/FileUtils.h"
 #include "audio/AudioEngine.h"
 #include "scene/ParticleSystem.h"

@@ -3,10 +3,10 @@
 // that contacts without the runner call nothing.
 #include <gtest/gtest.h>
 
-#include "BodyTags.h"
+#include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
-#include "LineManager.h"
-#include "MyContactListener.h"
+#include "terrain/LineManager.h"
+#include "terrain/MyContactListener.h"
 
 namespace {
 

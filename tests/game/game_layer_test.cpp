@@ -1,10 +1,10 @@
 // The play layer's frame loop and camera, driven frame by frame in a running game scene.
 #include <gtest/gtest.h>
 
-#include "Background.h"
+#include "scenery/Background.h"
 #include "GameTestFixture.h"
-#include "HudLayer.h"
-#include "LineManager.h"
+#include "game/HudLayer.h"
+#include "terrain/LineManager.h"
 #include "render/Renderer.h"
 
 namespace {

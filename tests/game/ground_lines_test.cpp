@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "BodyTags.h"
+#include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
-#include "LineManager.h"
+#include "terrain/LineManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestFixture.h"
-#include "HudLayer.h"
+#include "game/HudLayer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "GameTestFixture.h"
-#include "Shop.h"
+#include "menus/Shop.h"
 #include "audio/AudioEngine.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <map>
 #include <variant>
 
-#include "AdsPrioritywrapper.h"
-#include "AppGlobals.h"
-#include "DesktopInterfaceManager.h"
-#include "GameApp.h"
+#include "services/AdsPrioritywrapper.h"
+#include "app/AppGlobals.h"
+#include "services/DesktopInterfaceManager.h"
+#include "app/GameApp.h"
 #include "actions/Action.h"
 #include "assets/FileUtils.h"
 #include "audio/AudioEngine.h"

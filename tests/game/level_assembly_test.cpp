@@ -11,10 +11,10 @@
 #include <set>
 
 #include "GameTestFixture.h"
-#include "LineManager.h"
-#include "ObstacleManager.h"
-#include "RectangleManager.h"
-#include "RopeManager.h"
+#include "terrain/LineManager.h"
+#include "obstacles/ObstacleManager.h"
+#include "terrain/RectangleManager.h"
+#include "terrain/RopeManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "XmlParsing.h"
+#include "levels/XmlParsing.h"
 #include "assets/FileUtils.h"
 #include "base/Log.h"
 

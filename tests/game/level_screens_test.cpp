@@ -2,7 +2,7 @@
 // real game scene over the stage fixtures driven frame by frame.
 #include <string>
 
-#include "DesktopInterfaceManager.h"
+#include "services/DesktopInterfaceManager.h"
 #include "GameTestFixture.h"
 #include "scene/Menu.h"
 

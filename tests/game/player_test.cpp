@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "BodyTags.h"
+#include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
-#include "LineManager.h"
-#include "RectangleManager.h"
+#include "terrain/LineManager.h"
+#include "terrain/RectangleManager.h"
 #include "audio/AudioEngine.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "BodyTags.h"
+#include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
-#include "RectangleManager.h"
+#include "terrain/RectangleManager.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "BodyTags.h"
+#include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
-#include "RopeManager.h"
+#include "terrain/RopeManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "CoreFixtures.h"
-#include "ScrollingLayer.h"
+#include "scenery/ScrollingLayer.h"
 #include "base/Log.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "AppGlobals.h"
-#include "SlidingMenuGrid.h"
+#include "app/AppGlobals.h"
+#include "menus/SlidingMenuGrid.h"
 #include "assets/FileUtils.h"
 #include "director/Director.h"
 #include "scene/Layer.h"

@@ -12,11 +12,11 @@
 #include <set>
 #include <string>
 
-#include "AppGlobals.h"
-#include "Background.h"
+#include "app/AppGlobals.h"
+#include "scenery/Background.h"
 #include "Launcher.h"
-#include "LevelSceneOne.h"
-#include "SlidingMenuGrid.h"
+#include "menus/LevelSceneOne.h"
+#include "menus/SlidingMenuGrid.h"
 #include "TempDir.h"
 #include "assets/FileUtils.h"
 #include "assets/Font.h"

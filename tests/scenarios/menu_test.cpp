@@ -13,11 +13,11 @@
 #include <set>
 #include <string>
 
-#include "AppGlobals.h"
-#include "DesktopInterfaceManager.h"
+#include "app/AppGlobals.h"
+#include "services/DesktopInterfaceManager.h"
 #include "ExitPrompt.h"
 #include "Launcher.h"
-#include "MenuScene.h"
+#include "menus/MenuScene.h"
 #include "TempDir.h"
 #include "actions/Action.h"
 #include "assets/FileUtils.h"

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "../game/GameTestFixture.h"
-#include "DesktopInterfaceManager.h"
-#include "LevelSceneOne.h"
-#include "MenuScene.h"
-#include "Rectangle.h"
-#include "RectangleManager.h"
-#include "Shop.h"
+#include "services/DesktopInterfaceManager.h"
+#include "menus/LevelSceneOne.h"
+#include "menus/MenuScene.h"
+#include "terrain/Rectangle.h"
+#include "terrain/RectangleManager.h"
+#include "menus/Shop.h"
 #include "scene/Menu.h"
 
 namespace {

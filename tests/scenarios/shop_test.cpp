@@ -11,11 +11,11 @@
 #include <string>
 #include <variant>
 
-#include "AppGlobals.h"
-#include "DesktopInterfaceManager.h"
+#include "app/AppGlobals.h"
+#include "services/DesktopInterfaceManager.h"
 #include "Launcher.h"
-#include "MenuScene.h"
-#include "Shop.h"
+#include "menus/MenuScene.h"
+#include "menus/Shop.h"
 #include "TempDir.h"
 #include "assets/FileUtils.h"
 #include "assets/Font.h"

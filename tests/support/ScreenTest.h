@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "AppGlobals.h"
-#include "DesktopInterfaceManager.h"
+#include "app/AppGlobals.h"
+#include "services/DesktopInterfaceManager.h"
 #include "assets/FileUtils.h"
 #include "assets/Font.h"
 #include "audio/AudioEngine.h"
