@@ -9,6 +9,7 @@
 #include "services/InterfaceManager.h"
 #include "menus/LevelSceneOne.h"
 #include "menus/Shop.h"
+#include "terrain/Physics.h"
 #include "actions/Action.h"
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
@@ -93,8 +94,8 @@ MenuLayer::~MenuLayer() {
         sprite->removeFromParent();
     }
     if (m_world) {
-        if (m_runnerBody) m_world->DestroyBody(m_runnerBody);
-        if (m_groundBody) m_world->DestroyBody(m_groundBody);
+        if (m_runnerBody) physics::destroyBody(*m_world, m_runnerBody);
+        if (m_groundBody) physics::destroyBody(*m_world, m_groundBody);
     }
     m_runnerBody = nullptr;
     m_groundBody = nullptr;
@@ -265,16 +266,18 @@ void MenuLayer::CreatePlayerBody() {
         def.type = b2_staticBody;
         def.position.Set(240 * mXOffsetFactor / kPointsPerMetre, 76 * mYOffsetFactor / kPointsPerMetre);
         def.userData = m_groundTag.bodyUserData();
-        m_groundBody = m_world->CreateBody(&def);
-        b2PolygonShape box;
-        box.SetAsBox(20, 0.05f);
-        b2FixtureDef fixture;
-        fixture.shape = &box;
-        fixture.friction = 0.2f;
-        fixture.density = 0;
-        fixture.userData = m_groundTag.fixtureUserData();
-        m_groundBody->CreateFixture(&fixture);
-        m_groundBody->SetTransform(m_groundBody->GetPosition(), kSlopeAngle);
+        m_groundBody = physics::createBody(*m_world, def);
+        if (m_groundBody) {
+            b2PolygonShape box;
+            box.SetAsBox(20, 0.05f);
+            b2FixtureDef fixture;
+            fixture.shape = &box;
+            fixture.friction = 0.2f;
+            fixture.density = 0;
+            fixture.userData = m_groundTag.fixtureUserData();
+            m_groundBody->CreateFixture(&fixture);
+            m_groundBody->SetTransform(m_groundBody->GetPosition(), kSlopeAngle);
+        }
     }
 
     b2BodyDef def;
@@ -286,7 +289,8 @@ void MenuLayer::CreatePlayerBody() {
     def.allowSleep = false;
     m_runnerTag.setClassName(bodytag::kPlayer);
     def.userData = m_runnerTag.bodyUserData();
-    m_runnerBody = m_world->CreateBody(&def);
+    m_runnerBody = physics::createBody(*m_world, def);
+    if (!m_runnerBody) return;
 
     b2PolygonShape torso;
     torso.SetAsBox(0.17f, 0.8f);
@@ -405,7 +409,7 @@ void MenuLayer::SetPlayerPosition() {
     m_runnerGone = true;
     m_firstJumpDone = false;
     m_secondJumpDone = false;
-    if (m_runnerBody && m_world) m_world->DestroyBody(m_runnerBody);
+    if (m_runnerBody && m_world) physics::destroyBody(*m_world, m_runnerBody);
     m_runnerBody = nullptr;
     if (m_runnerSprite) {
         // Called from an action of the sprite itself: keep it alive until we are done.

@@ -8,6 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
 #include "game/GameLayer.h"
+#include "terrain/Physics.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
 
@@ -51,7 +52,7 @@ Player::~Player() {
     for (auto* s : {magnetSprite.get(), autorunSprite.get(), sprite.get(), rollSprite.get(), dust.get()})
         if (s) s->removeFromParentAndCleanup(true);
     if (bikeSmoke) bikeSmoke->removeFromParentAndCleanup(true);
-    if (body && world) world->DestroyBody(body);
+    if (body && world) physics::destroyBody(*world, body);
     body = nullptr;
 }
 
@@ -118,7 +119,8 @@ void Player::CreateActualBody() {
     def.linearDamping = 0.0f;
     def.angularDamping = 0.0f;
     def.userData = bodyTag.bodyUserData();
-    body = world->CreateBody(&def);
+    body = physics::createBody(*world, def);
+    if (!body) return;
 
     b2PolygonShape chest;
     chest.SetAsBox(0.17f, 0.4f);
@@ -161,7 +163,7 @@ void Player::restoreUnitMass() {
 void Player::destroyBody() {
     if (!body) return;
     lastPosition = bodyPosition();
-    if (world) world->DestroyBody(body); // contacts that end here still reach the runner
+    if (world) physics::destroyBody(*world, body); // contacts that end here still reach the runner
     body = nullptr;
 }
 

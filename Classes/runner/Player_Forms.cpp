@@ -5,6 +5,7 @@
 #include "game/GameLayer.h"
 #include "runner/Player.h"
 #include "runner/RayCastCallback.h"
+#include "terrain/Physics.h"
 #include "director/Director.h"
 
 namespace {
@@ -65,7 +66,8 @@ void Player::RollPlayerWithOutBike() {
     def.fixedRotation = true; // no contact changes the spin
     def.allowSleep = false;
     def.userData = bodyTag.bodyUserData();
-    body = world->CreateBody(&def);
+    body = physics::createBody(*world, def);
+    if (!body) return;
 
     b2CircleShape ball;
     ball.m_radius = kBallRadius;

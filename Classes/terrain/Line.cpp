@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "game/GameLayer.h"
+#include "terrain/Physics.h"
 
 namespace {
 constexpr float kTileWidth = 128.0f; // grid units
@@ -43,7 +44,8 @@ void Line::CreateLineBody() {
     def.type = b2_staticBody;
     def.position.Set(0.0f, 0.0f);
     def.userData = m_bodyTag.bodyUserData();
-    m_body = m_world->CreateBody(&def);
+    m_body = physics::createBody(*m_world, def);
+    if (!m_body) return;
 
     auto addEdge = [&](eng::Point a, eng::Point b, float friction) {
         b2EdgeShape edge;
@@ -65,7 +67,7 @@ Line::~Line() {
     for (auto& tile : m_tiles)
         if (m_groundBatch) m_groundBatch->removeChild(tile.get(), true);
     m_tiles.clear();
-    if (m_body && m_world) m_world->DestroyBody(m_body);
+    if (m_body && m_world) physics::destroyBody(*m_world, m_body);
     m_body = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "game/GameLayer.h"
+#include "terrain/Physics.h"
 
 namespace {
 constexpr float kTileWidth = 128.0f; // grid units
@@ -29,7 +30,7 @@ void Rectangle::createRectangleBody() {
         def.position.Set(0.0f, 0.0f);
         def.allowSleep = false;
         def.userData = m_bodyTag.bodyUserData();
-        m_body = m_world->CreateBody(&def);
+        m_body = physics::createBody(*m_world, def);
     }
 
     m_fullTiles = static_cast<int>(w / kTileWidth);
@@ -71,7 +72,7 @@ Rectangle::~Rectangle() {
     for (auto& tile : m_tiles)
         if (m_groundBatch) m_groundBatch->removeChild(tile.get(), true);
     m_tiles.clear();
-    if (m_body && m_world) m_world->DestroyBody(m_body);
+    if (m_body && m_world) physics::destroyBody(*m_world, m_body);
     m_body = nullptr;
 }
 

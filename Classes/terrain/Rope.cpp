@@ -5,6 +5,7 @@
 
 #include "app/AppGlobals.h"
 #include "game/GameLayer.h"
+#include "terrain/Physics.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ b2Body* Rope::createAnchor(b2BodyType type, b2Vec2 at) {
     def.position = at;
     def.fixedRotation = true;
     def.userData = m_anchorTag.bodyUserData();
-    b2Body* anchor = m_world->CreateBody(&def);
+    b2Body* anchor = physics::createBody(*m_world, def);
+    if (!anchor) return nullptr;
     b2PolygonShape box;
     box.SetAsBox(kAnchorHalfX, kAnchorHalfY);
     b2FixtureDef fd;
@@ -120,7 +122,8 @@ void Rope::CreateRopeJoint() {
     def.type = b2_dynamicBody;
     def.position = at;
     def.userData = m_segmentTag.bodyUserData();
-    b2Body* segment = m_world->CreateBody(&def);
+    b2Body* segment = physics::createBody(*m_world, def);
+    if (!segment) return;
     b2PolygonShape box;
     box.SetAsBox(hx / 2.0f, kSegmentThickness / 2.0f);
     b2FixtureDef fd;
@@ -143,7 +146,8 @@ void Rope::CreateRopeJoint() {
         jd.lowerAngle = 0.0f;
         jd.upperAngle = 0.0f;
         jd.collideConnected = false;
-        m_joints.push_back(static_cast<b2RevoluteJoint*>(m_world->CreateJoint(&jd)));
+        if (b2Joint* joint = physics::createJoint(*m_world, jd))
+            m_joints.push_back(static_cast<b2RevoluteJoint*>(joint));
     };
     b2Body* previous = m_segments.empty() ? m_startAnchor : m_segments.back();
     const b2Vec2 jointAt = m_segments.empty() ? vertexWorld(segment, 1) : vertexWorld(segment, 0);
@@ -201,8 +205,8 @@ void Rope::UnHideRopeSlices() {
 
 Rope::~Rope() {
     if (m_world) {
-        for (b2RevoluteJoint* joint : m_joints) m_world->DestroyJoint(joint);
-        for (b2Body* segment : m_segments) m_world->DestroyBody(segment);
+        for (b2RevoluteJoint* joint : m_joints) physics::destroyJoint(*m_world, joint);
+        for (b2Body* segment : m_segments) physics::destroyBody(*m_world, segment);
     }
     m_joints.clear();
     m_segments.clear();
@@ -211,8 +215,8 @@ Rope::~Rope() {
     if (m_startPillar) m_startPillar->removeFromParentAndCleanup(true);
     if (m_endPillar) m_endPillar->removeFromParentAndCleanup(true);
     if (m_world) {
-        if (m_startAnchor) m_world->DestroyBody(m_startAnchor);
-        if (m_endAnchor) m_world->DestroyBody(m_endAnchor);
+        if (m_startAnchor) physics::destroyBody(*m_world, m_startAnchor);
+        if (m_endAnchor) physics::destroyBody(*m_world, m_endAnchor);
     }
     m_startAnchor = m_endAnchor = nullptr;
 }
