@@ -24,20 +24,29 @@ bool Director::hasInstance() { return instance() != nullptr; }
 void Director::purge() {
     auto& d = instance();
     if (!d) return;
+    // Torn down while getInstance() still answers with this director: a scene's clean-up
+    // reaches its managers through it.
+    d->releaseScenes();
+    d.reset();
+}
+
+Director::~Director() { releaseScenes(); }
+
+void Director::releaseScenes() {
     // Scenes first (their nodes unregister from the managers below), then the rest.
-    RefPtr<Scene> running = std::move(d->m_runningScene);
-    RefPtr<Scene> next = std::move(d->m_nextScene);
+    RefPtr<Scene> running = std::move(m_runningScene);
+    RefPtr<Scene> next = std::move(m_nextScene);
     if (running && running->isRunning()) running->onExit();
     if (running) running->cleanup();
     running.reset();
     next.reset();
-    d->m_notification.reset();
-    d->m_events.removeAllEventListeners();
-    d->m_actions.removeAllActions();
-    d->m_scheduler.unscheduleAll();
-    d->m_frames.removeAll();
-    d->m_textures.removeAllTextures();
-    d.reset();
+    m_notification.reset();
+    m_input.clear();
+    m_events.removeAllEventListeners();
+    m_actions.removeAllActions();
+    m_scheduler.unscheduleAll();
+    m_frames.removeAll();
+    m_textures.removeAllTextures();
 }
 
 Size Director::getWinSize() const {
@@ -147,7 +156,6 @@ void Director::drawScene(Renderer& renderer) {
 }
 
 void Director::setNotificationNode(Node* node) {
-    if (m_notification && m_notification->isRunning()) m_notification->onExit();
     m_notification = node;
     if (m_notification) m_notification->onEnter();
 }

@@ -124,22 +124,31 @@ public:
     TextureCache& getTextureCache() { return m_textures; }
     SpriteFrameCache& getSpriteFrameCache() { return m_frames; }
 
+    // Scenes first (their nodes stop actions, schedules and listeners in the managers
+    // below), then the managers and caches; purge() and the end of the process alike.
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
 private:
     Director() = default;
+    void releaseScenes();
     void applyPendingScene();
     void deliverInput();
     void setRunning(RefPtr<Scene> scene);
 
-    RefPtr<GLView> m_glView;
-    RefPtr<Scene> m_runningScene;
-    RefPtr<Scene> m_nextScene;
-    RefPtr<Node> m_notification;
-    std::deque<InputEvent> m_input;
+    // Members go in reverse order: the managers and caches are declared before the scenes
+    // and nodes that use them, so they outlive them.
     ActionManager m_actions;
     Scheduler m_scheduler;
     EventDispatcher m_events;
     TextureCache m_textures;
     SpriteFrameCache m_frames;
+    RefPtr<GLView> m_glView;
+    RefPtr<Scene> m_runningScene;
+    RefPtr<Scene> m_nextScene;
+    RefPtr<Node> m_notification;
+    std::deque<InputEvent> m_input;
     double m_animationInterval = 1.0 / 60.0;
     long m_totalFrames = 0;
     long m_currentFrame = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -356,6 +358,28 @@ TEST_F(DirectorTest, RemovingANodeWithCleanupStopsItsActionsAndSchedulesForGood)
     EXPECT_EQ(cleanedTicks, 10);
     EXPECT_NEAR(kept->getPositionX(), 20.0f, 1e-3f);
     EXPECT_NEAR(cleaned->getPositionX(), 10.0f, 1e-3f);
+}
+
+// A node that says on stderr when it is destroyed (seen from a death test's parent).
+class ReportsDestruction : public Node {
+public:
+    ~ReportsDestruction() override { std::fputs("node destroyed\n", stderr); }
+};
+
+TEST_F(DirectorTest, LeftRunningAtProcessExitItsSceneGoesBeforeItsManagers) {
+    EXPECT_EXIT(
+        {
+            auto node = makeRef<ReportsDestruction>();
+            scene().addChild(node.get());
+            node->runAction(RepeatForever::create(RotateBy::create(1.0f, 90.0f)));
+            node->schedule([](float) {}, 0, "tick");
+            listen(node.get(), nullptr);
+            frames(2);
+            node.reset();
+            m_scene.reset(); // only the director holds the scene now
+            std::exit(0);    // no purge: the director goes with the process's statics
+        },
+        ::testing::ExitedWithCode(0), "node destroyed");
 }
 
 } // namespace
