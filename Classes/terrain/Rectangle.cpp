@@ -13,7 +13,7 @@ constexpr int kTileZ = 3;
 
 Rectangle::Rectangle(GameLayer* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
                      RectangleManager*)
-    : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr),
+    : m_world(layer ? layer->getWorld() : nullptr),
       m_groundBatch(layer ? layer->getSpriteBatchNode() : nullptr), m_start(start), m_end(end), m_start1(start1),
       m_end1(end1) {
     createRectangleBody();

@@ -56,7 +56,6 @@ public:
 private:
     void createRectangleBody();
 
-    GameLayer* m_gameLayer = nullptr; // not owned
     b2World* m_world = nullptr;       // the game layer's
     b2Body* m_body = nullptr;         // owned
     eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;

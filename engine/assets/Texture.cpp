@@ -79,23 +79,35 @@ RefPtr<SpriteFrame> SpriteFrame::create(RefPtr<Texture> tex, const Rect& rect, b
 namespace {
 
 // A minimal property-list tree: dict, array, string-like scalars and booleans.
+// A dict's entries are a struct of their own, declared ahead, because a std::pair of a
+// type still being defined is not allowed (vectors of one are).
+struct PlistEntry;
 struct PlistValue {
     enum Kind { Dict, Array, String, Bool } kind = String;
     std::string text;
     bool boolean = false;
-    std::vector<std::pair<std::string, PlistValue>> dict;
+    std::vector<PlistEntry> dict;
     std::vector<PlistValue> array;
 
-    const PlistValue* get(const std::string& key) const {
-        for (const auto& [k, v] : dict)
-            if (k == key) return &v;
-        return nullptr;
-    }
-    std::string str(const std::string& key) const {
-        const PlistValue* v = get(key);
-        return v ? v->text : std::string();
-    }
+    const PlistValue* get(const std::string& key) const;
+    std::string str(const std::string& key) const;
 };
+
+struct PlistEntry {
+    std::string key;
+    PlistValue value;
+};
+
+const PlistValue* PlistValue::get(const std::string& key) const {
+    for (const auto& [k, v] : dict)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+std::string PlistValue::str(const std::string& key) const {
+    const PlistValue* v = get(key);
+    return v ? v->text : std::string();
+}
 
 class PlistBuilder : public SaxDelegate {
 public:
@@ -144,7 +156,7 @@ private:
         }
         PlistValue& top = m_stack.back();
         if (top.kind == PlistValue::Dict) {
-            top.dict.emplace_back(key, std::move(v));
+            top.dict.push_back(PlistEntry{key, std::move(v)});
             m_pendingKey.clear();
         } else {
             top.array.push_back(std::move(v));
