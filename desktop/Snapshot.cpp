@@ -95,12 +95,15 @@ json makeSnapshot(long frame, const eng::SettingsStore* store) {
     for (const auto& r : eng::AudioEngine::getInstance().requests())
         audio.push_back({{"frame", r.frame}, {"kind", r.kind}, {"file", r.file}});
     snap["audio"] = audio;
+    snap["audioDropped"] = eng::AudioEngine::getInstance().requestsDropped();
 
     json platform = json::array();
     for (const auto& c : DesktopInterfaceManager::shared().calls())
         platform.push_back({{"frame", c.frame}, {"call", c.name}, {"args", argsOf(c)}});
     snap["platform"] = platform;
+    snap["platformDropped"] = DesktopInterfaceManager::shared().callsDropped();
 
+    eng::Log::flushRepeats();
     snap["log"] = eng::Log::lines();
 
     json nodes = json::array();

@@ -1,12 +1,14 @@
 #pragma once
 // The desktop's platform services: no ads, no store; every call is recorded (frame,
-// operation name, arguments) so dumps and tests can see what the game asked for.
+// operation name, arguments) so dumps and tests can see what the game asked for; the
+// newest kKeptCalls are kept and callsDropped() counts the others.
 // The exit dialog is answered by an exit handler the launcher installs.
 #include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/RecentRecords.h"
 #include "services/InterfaceManager.h"
 
 class DesktopInterfaceManager final : public InterfaceManager {
@@ -39,7 +41,9 @@ public:
     // The desktop is taken to be online.
     bool isInternetConnected() override;
 
-    const std::vector<Call>& calls() const { return m_calls; }
+    static constexpr size_t kKeptCalls = 2000;
+    const eng::RecentRecords<Call>& calls() const { return m_calls; }
+    size_t callsDropped() const { return m_calls.dropped(); }
     void clearCalls() { m_calls.clear(); }
     // What the exit dialog does on this desktop (the launcher shows a quit prompt).
     void setExitHandler(std::function<void()> handler) { m_exitHandler = std::move(handler); }
@@ -47,6 +51,6 @@ public:
 private:
     DesktopInterfaceManager() = default;
     void record(const char* name, std::vector<Arg> args);
-    std::vector<Call> m_calls;
+    eng::RecentRecords<Call> m_calls{kKeptCalls};
     std::function<void()> m_exitHandler;
 };

@@ -1,5 +1,6 @@
 #include "assets/Texture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -111,12 +112,21 @@ std::string PlistValue::str(const std::string& key) const {
 
 class PlistBuilder : public SaxDelegate {
 public:
+    // A sheet is a dict of frame dicts inside the root dict; nothing real comes close.
+    static constexpr size_t kMaxDepth = 32;
+
     PlistValue root;
     bool ok = true;
 
     void startElement(const std::string& name, const Attributes&) override {
         m_text.clear();
         if (name == "dict" || name == "array") {
+            // The tree is built and destroyed recursively: its depth must stay small
+            // whatever the file says.
+            if (m_stack.size() >= kMaxDepth) {
+                stopParsing("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+                return;
+            }
             PlistValue v;
             v.kind = name == "dict" ? PlistValue::Dict : PlistValue::Array;
             m_stack.push_back(std::move(v));
@@ -167,20 +177,37 @@ private:
     std::string m_pendingKey, m_text;
 };
 
-// Parses "{a,b}" or "{{a,b},{c,d}}" into up to four numbers.
-std::vector<float> numbersIn(const std::string& s) {
+// The numbers of "{a,b}" or "{{a,b},{c,d}}", in order; empty when the text holds more
+// than `count` numbers or a number that is not finite. Every step moves on by at least
+// one character, so no text can keep the scan in place.
+std::vector<float> numbersIn(const std::string& s, size_t count) {
     std::vector<float> out;
     const char* p = s.c_str();
     while (*p) {
-        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
+        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
             char* end = nullptr;
-            out.push_back(std::strtof(p, &end));
+            const float v = std::strtof(p, &end);
+            if (end == p) { // a sign or a dot that starts no number
+                ++p;
+                continue;
+            }
+            if (!std::isfinite(v) || out.size() == count) return {};
+            out.push_back(v);
             p = end;
         } else {
             ++p;
         }
     }
     return out;
+}
+
+// A frame rectangle that lies inside its texture (turned frames occupy height x width).
+bool insideTexture(const std::vector<float>& r, bool rotated, const Texture& tex) {
+    if (r.size() != 4) return false;
+    const float w = rotated ? r[3] : r[2];
+    const float h = rotated ? r[2] : r[3];
+    return r[0] >= 0.0f && r[1] >= 0.0f && w >= 0.0f && h >= 0.0f && r[0] + w <= float(tex.pixelsWide()) &&
+           r[1] + h <= float(tex.pixelsHigh());
 }
 
 std::string directoryOf(const std::string& name) {
@@ -211,20 +238,31 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         Log::write("sheet: " + plist + ": texture " + texName + " not found");
         return false;
     }
+    // Broken frames are left out and reported together: one line per sheet, not per frame.
+    std::vector<std::string> skipped;
     for (const auto& [name, fd] : frames->dict) {
-        std::vector<float> r = numbersIn(fd.str("frame"));
-        if (r.size() != 4) {
-            Log::write("sheet: " + plist + ": frame " + name + " has no rectangle; skipped");
+        const PlistValue* rot = fd.get("rotated");
+        const bool rotated = rot && rot->boolean;
+        std::vector<float> r = numbersIn(fd.str("frame"), 4);
+        if (!insideTexture(r, rotated, *tex)) {
+            skipped.push_back(name);
             continue;
         }
-        const PlistValue* rot = fd.get("rotated");
-        std::vector<float> off = numbersIn(fd.str("offset"));
-        std::vector<float> src = numbersIn(fd.str("sourceSize"));
-        auto f = SpriteFrame::create(tex, Rect(r[0], r[1], r[2], r[3]), rot && rot->boolean,
+        std::vector<float> off = numbersIn(fd.str("offset"), 2);
+        std::vector<float> src = numbersIn(fd.str("sourceSize"), 2);
+        auto f = SpriteFrame::create(tex, Rect(r[0], r[1], r[2], r[3]), rotated,
                                      off.size() == 2 ? Vec2(off[0], off[1]) : Vec2::ZERO,
-                                     src.size() == 2 ? Size(src[0], src[1]) : Size(r[2], r[3]));
+                                     src.size() == 2 && src[0] >= 0.0f && src[1] >= 0.0f ? Size(src[0], src[1])
+                                                                                        : Size(r[2], r[3]));
         f->name = name;
         m_frames[name] = f;
+    }
+    if (!skipped.empty()) {
+        std::string names;
+        for (size_t i = 0; i < skipped.size() && i < 5; ++i) names += (i ? ", " : "") + skipped[i];
+        if (skipped.size() > 5) names += ", ...";
+        Log::write("sheet: " + plist + ": " + std::to_string(skipped.size()) +
+                   " frame(s) without a rectangle inside " + texName + " skipped: " + names);
     }
     m_loadedSheets[plist] = true;
     return true;

@@ -1,10 +1,13 @@
 #pragma once
 // The audio facade. Every request is recorded (frame, kind, file) whether or not a
 // device plays it; the backend (SDL_mixer, or none) does the playing. A sound file that
-// cannot be found is logged once and skipped (still recorded).
+// cannot be found is logged once and skipped (still recorded). Only the newest
+// kKeptRequests requests are kept; requestsDropped() counts the others.
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "base/RecentRecords.h"
 
 namespace eng {
 
@@ -46,7 +49,9 @@ public:
     bool isBackgroundMusicPlaying() const { return m_musicPlaying; }
     const std::string& currentMusic() const { return m_currentMusic; }
 
-    const std::vector<AudioRequest>& requests() const { return m_requests; }
+    static constexpr size_t kKeptRequests = 2000;
+    const RecentRecords<AudioRequest>& requests() const { return m_requests; }
+    size_t requestsDropped() const { return m_requests.dropped(); }
     void clearRequests() { m_requests.clear(); }
     // Frame number stamped on requests (the director sets it every frame).
     void setFrame(long frame) { m_frame = frame; }
@@ -56,7 +61,7 @@ private:
     void record(const char* kind, const std::string& file);
 
     std::unique_ptr<AudioBackend> m_backend;
-    std::vector<AudioRequest> m_requests;
+    RecentRecords<AudioRequest> m_requests{kKeptRequests};
     std::vector<std::string> m_reportedMissing;
     std::string m_currentMusic;
     bool m_musicPlaying = false;

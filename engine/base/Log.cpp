@@ -8,9 +8,16 @@
 namespace eng {
 namespace {
 
+struct Recent {
+    std::string line;
+    size_t repeats = 0;  // times written again after the first
+    size_t reported = 0; // repeats already reported
+};
+
 struct LogState {
     std::vector<std::pair<int, Log::Sink>> sinks;
     std::deque<std::string> kept;
+    std::deque<Recent> recent; // oldest first
     int nextId = 1;
     bool echo = true;
 };
@@ -20,16 +27,68 @@ LogState& state() {
     return s;
 }
 
-} // namespace
+constexpr const char* kEllipsis = "\xE2\x80\xA6"; // "…", 3 bytes
 
-void Log::write(const std::string& line) {
+// `line` cut to at most `limit` bytes, ellipsis included, never inside a UTF-8 sequence.
+std::string capped(const std::string& line, size_t limit) {
+    if (line.size() <= limit) return line;
+    size_t cut = limit - 3;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    return line.substr(0, cut) + kEllipsis;
+}
+
+void emit(const std::string& line) {
     LogState& s = state();
     if (s.echo) std::fprintf(stderr, "%s\n", line.c_str());
     s.kept.push_back(line);
-    if (s.kept.size() > kKeptLines) s.kept.pop_front();
+    if (s.kept.size() > Log::kKeptLines) s.kept.pop_front();
     // Copy: a sink may remove itself or others while being called.
     auto sinks = s.sinks;
     for (auto& entry : sinks) entry.second(line);
+}
+
+void reportRepeats(Recent& r) {
+    if (r.repeats == r.reported) return;
+    r.reported = r.repeats;
+    emit(capped(std::string(kEllipsis) + " repeated " + std::to_string(r.repeats) + " times: " + r.line,
+                Log::kMaxLineBytes));
+}
+
+bool isPowerOfTen(size_t n) {
+    if (n < 10) return false;
+    while (n % 10 == 0) n /= 10;
+    return n == 1;
+}
+
+} // namespace
+
+void Log::write(const std::string& text) {
+    LogState& s = state();
+    std::string line = capped(text, kMaxLineBytes);
+    for (auto it = s.recent.begin(); it != s.recent.end(); ++it) {
+        if (it->line != line) continue;
+        Recent r = std::move(*it);
+        s.recent.erase(it);
+        if (isPowerOfTen(++r.repeats)) reportRepeats(r);
+        s.recent.push_back(std::move(r)); // a flooding line stays in the window
+        return;
+    }
+    s.recent.push_back(Recent{line});
+    if (s.recent.size() > kRecentLines) {
+        Recent old = std::move(s.recent.front());
+        s.recent.pop_front();
+        reportRepeats(old);
+    }
+    emit(line);
+}
+
+void Log::flushRepeats() {
+    for (auto& r : state().recent) reportRepeats(r);
+}
+
+void Log::resetRepeats() {
+    flushRepeats();
+    state().recent.clear();
 }
 
 void Log::writef(const char* fmt, ...) {
@@ -68,6 +127,7 @@ void Log::clearLines() { state().kept.clear(); }
 void Log::setEcho(bool echo) { state().echo = echo; }
 
 LogCapture::LogCapture() {
+    Log::resetRepeats();
     m_id = Log::addSink([this](const std::string& line) { m_lines.push_back(line); });
 }
 

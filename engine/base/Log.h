@@ -1,6 +1,12 @@
 #pragma once
 // The engine log. Every line goes to stderr and to every registered sink; the log also
 // keeps the lines of this run (capped) so dumps can list them.
+//
+// Hostile input must not flood it: a line longer than kMaxLineBytes is cut there (at a
+// character boundary, ending in "…"), and a line equal to one of the last kRecentLines
+// distinct lines is not written again but counted. The count is reported as
+// "… repeated N times: <line>" when it reaches 10, 100, 1000, ..., when the line leaves
+// the recent window, and on flushRepeats().
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,11 +30,18 @@ public:
     static void clearLines();
     // When false, lines are not echoed to stderr (sinks and the kept lines still see them).
     static void setEcho(bool echo);
+    // Writes the counts of repeats not reported yet (before a dump, at the end of a run).
+    static void flushRepeats();
+    // Reports pending repeats and forgets the recent lines: the next line is new again.
+    static void resetRepeats();
 
     static constexpr size_t kKeptLines = 2000;
+    static constexpr size_t kMaxLineBytes = 500;
+    static constexpr size_t kRecentLines = 8;
 };
 
-// Captures log lines for the lifetime of the object (tests).
+// Captures log lines for the lifetime of the object (tests). A capture starts a fresh
+// repeat window, so a line written before it is seen again inside it.
 class LogCapture {
 public:
     LogCapture();

@@ -51,6 +51,10 @@ public:
             size_t piece = std::min(size, static_cast<size_t>(INT_MAX / 2));
             bool final = last && piece == size;
             if (XML_Parse(m_parser.get(), data, static_cast<int>(piece), final) == XML_STATUS_ERROR) {
+                if (m_delegate.stopRequested()) {
+                    if (error) *error = m_delegate.stopReason();
+                    return false;
+                }
                 flushText();
                 if (error) {
                     *error = "line " + std::to_string(XML_GetCurrentLineNumber(m_parser.get())) + ": " +
@@ -66,8 +70,13 @@ public:
     }
 
 private:
+    // Ends the parse once the delegate asked for it (expat then fails with "aborted").
+    void stopIfAsked() {
+        if (m_delegate.stopRequested()) XML_StopParser(m_parser.get(), XML_FALSE);
+    }
+
     void flushText() {
-        if (m_text.empty()) return;
+        if (m_text.empty() || m_delegate.stopRequested()) return;
         std::string text;
         text.swap(m_text);
         m_delegate.textHandler(text);
@@ -79,13 +88,15 @@ private:
         p->m_attributes.clear();
         // Expat lists the attributes as name, value pairs in document order.
         for (const XML_Char** a = atts; a && a[0]; a += 2) p->m_attributes.emplace_back(a[0], a[1]);
-        p->m_delegate.startElement(name, p->m_attributes);
+        if (!p->m_delegate.stopRequested()) p->m_delegate.startElement(name, p->m_attributes);
+        p->stopIfAsked();
     }
 
     static void XMLCALL onEnd(void* self, const XML_Char* name) {
         auto* p = static_cast<Parse*>(self);
         p->flushText();
-        p->m_delegate.endElement(name);
+        if (!p->m_delegate.stopRequested()) p->m_delegate.endElement(name);
+        p->stopIfAsked();
     }
 
     static void XMLCALL onText(void* self, const XML_Char* s, int len) {

@@ -15,6 +15,20 @@ public:
     virtual void startElement(const std::string& name, const Attributes& attributes) = 0;
     virtual void endElement(const std::string& name) { (void)name; }
     virtual void textHandler(const std::string& text) { (void)text; }
+
+    // Called from a handler: no further events are delivered and the parse fails with
+    // `reason` as its error (a reader that has seen enough of a hostile document stops
+    // here instead of reading it to the end).
+    void stopParsing(std::string reason) {
+        m_stopReason = std::move(reason);
+        m_stopRequested = true;
+    }
+    bool stopRequested() const { return m_stopRequested; }
+    const std::string& stopReason() const { return m_stopReason; }
+
+private:
+    std::string m_stopReason;
+    bool m_stopRequested = false;
 };
 
 class SaxReader {

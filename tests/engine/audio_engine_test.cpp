@@ -69,7 +69,7 @@ private:
     std::vector<std::string> m_savedRoots;
 };
 
-std::vector<std::string> describe(const std::vector<eng::AudioRequest>& requests) {
+std::vector<std::string> describe(const eng::RecentRecords<eng::AudioRequest>& requests) {
     std::vector<std::string> out;
     for (const auto& r : requests) out.push_back(std::to_string(r.frame) + " " + r.kind + " " + r.file);
     return out;
@@ -119,6 +119,21 @@ TEST_F(AudioEngineTest, MissingFileIsLoggedOnceAndNeverReachesTheDevice) {
     // The game asked for music: its state says so even without the file.
     EXPECT_TRUE(a.isBackgroundMusicPlaying());
     EXPECT_EQ(a.currentMusic(), "absent-tune.mp3");
+}
+
+TEST_F(AudioEngineTest, ALongRunKeepsTheNewestRequestsAndCountsTheRest) {
+    AudioEngine& a = AudioEngine::getInstance();
+    const long total = long(AudioEngine::kKeptRequests) + 500;
+    for (long frame = 0; frame < total; ++frame) {
+        a.setFrame(frame);
+        a.playEffect("sfx-click.mp3");
+    }
+    EXPECT_EQ(a.requests().size(), AudioEngine::kKeptRequests);
+    EXPECT_EQ(a.requestsDropped(), 500u);
+    EXPECT_EQ(a.requests()[0].frame, 500) << "the oldest are dropped";
+    EXPECT_EQ(a.requests().back().frame, total - 1);
+    a.clearRequests();
+    EXPECT_EQ(a.requestsDropped(), 0u);
 }
 
 TEST_F(AudioEngineTest, BackendGetsFullPathsAndParameters) {
