@@ -92,14 +92,11 @@ int runGame(const Options& opt) {
     eng::FileUtils::getInstance().setSearchRoots(roots);
     eng::FontCache::getInstance().clear();
 
-    // ---- settings store (before the first frame; a bad data dir is fatal here)
+    // ---- settings store (before the first frame). A data folder that cannot hold it
+    // still gives a store: the game runs with progress kept in memory, and says so once.
     const std::string dataDir = opt.dataDir.empty() ? defaultDataDir() : opt.dataDir;
     std::string error;
     std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::open(dataDir, &error);
-    if (!store) {
-        std::fprintf(stderr, "mirelock3: the data directory %s cannot be used: %s\n", dataDir.c_str(), error.c_str());
-        return 1;
-    }
     eng::FileUtils::getInstance().setWritablePath(dataDir);
     eng::UserDefault::setInstance(store.get());
     for (const auto& [key, value] : opt.settings) {

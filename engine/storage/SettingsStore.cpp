@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -65,17 +66,56 @@ struct OpenFailure {
     std::string reason;
 };
 
-bool isDamaged(int code) {
-    int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+// Failures that say nothing about the file's content: the location cannot hold a store
+// (or is busy). Every other failure of an existing file means it is not a store we can
+// use, and it is moved aside.
+bool isLocationProblem(int code) {
+    switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_INTERRUPT:
+    case SQLITE_AUTH:
+    case SQLITE_PROTOCOL: return true;
+    default: return false;
+    }
 }
 
 std::string lastError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+const char* kindOf(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::directory: return "a directory";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+
+// The store and its WAL companions must be plain files: opening a FIFO blocks, a device
+// or a directory can never be a database. Looked at (through symbolic links) before
+// anything opens them.
+std::optional<OpenFailure> checkFileKinds(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ec;
+        const fs::file_status st = fs::status(path + suffix, ec);
+        if (st.type() == fs::file_type::not_found || st.type() == fs::file_type::regular) continue;
+        return OpenFailure{SQLITE_NOTADB, fs::path(path + suffix).filename().string() + " is " + kindOf(st.type())};
+    }
+    return std::nullopt;
+}
 
 // Checks the 16-byte magic of a non-empty file before SQLite sees it: SQLite would
 // otherwise open (and rewrite) the -shm of a stale WAL beside a file that is not ours,
 // and the companions must be moved aside as they were found.
 std::optional<OpenFailure> sniffHeader(const std::string& path) {
+    if (auto f = checkFileKinds(path)) return f;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt; // absent (created fresh) or unreadable (SQLite says why)
     char magic[16] = {};
@@ -114,6 +154,8 @@ struct SettingsStore::Impl {
     // Every stored value, loaded at open and kept in step with each write: reads never
     // touch the disk, and a write the disk refused still holds for the rest of the run.
     std::map<std::string, Value, std::less<>> values;
+    // Keys whose last change the disk refused; written again with the next good write.
+    std::set<std::string, std::less<>> unsaved;
     bool writeFailing = false;
 
     std::optional<Value> find(const std::string& key) const {
@@ -124,9 +166,13 @@ struct SettingsStore::Impl {
 
     // Opens one database file and makes it ready, or says why it could not.
     std::optional<OpenFailure> open(const std::string& path, bool durable);
-    void write(const std::string& key, const Value& value);
-    void erase(const std::string& key);
-    void reportWrite(int rc, const std::string& what);
+    bool write(const std::string& key, const Value& value);
+    bool erase(const std::string& key);
+
+private:
+    // Writes the key's in-memory state (its value, or its absence) to disk.
+    bool store(const std::string& key);
+    bool saveUnsaved();
 };
 
 namespace {
@@ -165,32 +211,42 @@ std::optional<OpenFailure> queryText(sqlite3* db, const char* sql, std::string& 
     return OpenFailure{rc, lastError(db)};
 }
 
-// Decides whether the file holds a usable table; creates it in an empty database. A
-// database with other tables and none of ours is not something to write into.
+constexpr const char* kCreateTable =
+    "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+
+// Decides whether the file holds our table and nothing else; creates it in an empty
+// database. Anything else (a foreign table, a view, a trigger, an ON CONFLICT clause of
+// another definition) could refuse or change our writes, so it is not written into.
 std::optional<OpenFailure> ensureSchema(sqlite3* db) {
-    std::string tables;
-    if (auto f = queryText(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", tables)) return f;
-    std::string columns;
-    if (auto f = queryText(db,
-                           "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('settings') "
-                           "WHERE name IN ('key', 'type', 'value') ORDER BY name)",
-                           columns)) {
-        return f;
+    StmtHandle stmt;
+    if (auto f = prepare(db, "SELECT type, name, sql FROM sqlite_schema", stmt)) return f;
+    int rows = 0;
+    bool ours = false;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        ++rows;
+        auto text = [&](int col) {
+            const unsigned char* t = sqlite3_column_text(stmt.get(), col);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        ours = ours || (text(0) == "table" && text(1) == "settings" && text(2) == kCreateTable);
     }
-    if (columns == "key,type,value") return std::nullopt;
-    if (!columns.empty() || tables != "0") {
-        return OpenFailure{SQLITE_FORMAT, "not a settings store: no usable settings table"};
+    if (rc != SQLITE_DONE) return OpenFailure{rc, lastError(db)};
+    if (rows == 0) {
+        std::string sql = std::string(kCreateTable) + "; PRAGMA application_id = " + std::to_string(kApplicationId) + ";";
+        return exec(db, sql.c_str());
     }
-    std::string sql = "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
-                      "PRAGMA application_id = " +
-                      std::to_string(kApplicationId) + ";";
-    return exec(db, sql.c_str());
+    if (!ours) return OpenFailure{SQLITE_FORMAT, "not a settings store: no usable settings table"};
+    if (rows > 1) return OpenFailure{SQLITE_FORMAT, "not a settings store: it holds more than the settings table"};
+    return std::nullopt;
 }
 
 std::optional<OpenFailure> loadValues(sqlite3* db, std::map<std::string, SettingsStore::Value, std::less<>>& values) {
     StmtHandle stmt;
     if (auto f = prepare(db, "SELECT key, type, value FROM settings", stmt)) return f;
     int rc;
+    size_t unknown = 0;
+    std::string firstUnknown;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
         const unsigned char* rawType = sqlite3_column_text(stmt.get(), 1);
@@ -208,31 +264,30 @@ std::optional<OpenFailure> loadValues(sqlite3* db, std::map<std::string, Setting
             // SQLite stores a NaN as NULL.
             values[k] = isNull ? std::numeric_limits<float>::quiet_NaN()
                                : static_cast<float>(sqlite3_column_double(stmt.get(), 2));
-        } else {
-            Log::writef("settings: key \"%s\" has unknown type \"%s\"; ignored", k.c_str(), type.c_str());
+        } else if (unknown++ == 0) {
+            firstUnknown = "\"" + k + "\" has \"" + type + "\"";
         }
     }
+    if (unknown > 0) Log::write("settings: " + std::to_string(unknown) + " key(s) of unknown type ignored (" + firstUnknown + ")");
     if (rc != SQLITE_DONE) return OpenFailure{rc, lastError(db)};
     return std::nullopt;
 }
 
-// Moves a damaged store and its WAL companions to "<path>.corrupt-<n>" (first n free
-// for all three names). Returns the new path, or nullopt with `why` set.
+bool anyOf(const std::string& path) { return exists(path) || exists(path + "-wal") || exists(path + "-shm"); }
+
+// Moves a damaged store and its WAL companions (those that exist) to
+// "<path>.corrupt-<n>" (first n free for all three names). Returns the new path, or
+// nullopt with `why` set.
 std::optional<std::string> moveAside(const std::string& path, std::string& why) {
     for (int n = 1; n < 10000; ++n) {
         std::string target = path + ".corrupt-" + std::to_string(n);
-        if (exists(target) || exists(target + "-wal") || exists(target + "-shm")) continue;
-        std::error_code ec;
-        fs::rename(path, target, ec);
-        if (ec) {
-            why = "cannot rename to " + target + ": " + ec.message();
-            return std::nullopt;
-        }
-        for (const char* suffix : {"-wal", "-shm"}) {
+        if (anyOf(target)) continue;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
             if (!exists(path + suffix)) continue;
+            std::error_code ec;
             fs::rename(path + suffix, target + suffix, ec);
             if (ec) {
-                why = "cannot rename " + path + suffix + ": " + ec.message();
+                why = "cannot rename " + path + suffix + " to " + target + suffix + ": " + ec.message();
                 return std::nullopt;
             }
         }
@@ -255,12 +310,15 @@ std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& path, bo
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 2000);
 
-    // Read-only checks come first so a damaged file is moved aside exactly as found.
-    // The first statement reads the file header: a file that is not a database fails here.
+    // Read-only checks come first so a damaged file is moved aside exactly as found, and
+    // the values are read before anything writes: a store that reads but cannot be
+    // written still hands them on. The first statement reads the file header: a file
+    // that is not a database fails here.
     std::string check;
     if (auto f = queryText(raw, "PRAGMA quick_check", check)) return f;
     if (check != "ok") return OpenFailure{SQLITE_CORRUPT, "database disk image is malformed: " + firstProblem(check)};
     if (auto f = ensureSchema(raw)) return f;
+    if (auto f = loadValues(raw, values)) return f;
     if (durable) {
         std::string mode;
         if (auto f = queryText(raw, "PRAGMA journal_mode = WAL", mode)) return f;
@@ -268,7 +326,6 @@ std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& path, bo
         // NORMAL: a commit survives the process being killed; flush() adds power-loss safety.
         if (auto f = exec(raw, "PRAGMA synchronous = NORMAL")) return f;
     }
-    if (auto f = loadValues(raw, values)) return f;
     if (auto f = prepare(raw,
                          "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
                          "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
@@ -276,84 +333,156 @@ std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& path, bo
         return f;
     }
     if (auto f = prepare(raw, "DELETE FROM settings WHERE key = ?1", remove)) return f;
+    // A write that is rolled back: a file this SQLite may only read (its header says so)
+    // fails here instead of on the first real write.
+    if (auto f = exec(raw, "SAVEPOINT probe")) return f;
+    StmtUse use(upsert.get());
+    sqlite3_bind_text(use.get(), 1, "\x01probe", -1, SQLITE_STATIC);
+    sqlite3_bind_text(use.get(), 2, "bool", -1, SQLITE_STATIC);
+    sqlite3_bind_int(use.get(), 3, 0);
+    rc = sqlite3_step(use.get());
+    exec(raw, "ROLLBACK TO probe; RELEASE probe");
+    if (rc != SQLITE_DONE) return OpenFailure{rc, lastError(raw)};
     return std::nullopt;
 }
 
-void SettingsStore::Impl::reportWrite(int rc, const std::string& what) {
-    if (rc == SQLITE_DONE) {
-        if (writeFailing) Log::write("settings: writes succeed again");
-        writeFailing = false;
-        return;
-    }
-    // Logged once per run of failures: a full disk would otherwise log on every pickup.
-    if (!writeFailing) {
-        Log::writef("settings: could not save %s (%s); the value holds until the game quits", what.c_str(),
-                    sqlite3_errmsg(db.get()));
-    }
-    writeFailing = true;
-}
-
-void SettingsStore::Impl::write(const std::string& key, const Value& value) {
-    values.insert_or_assign(key, value);
-    if (!upsert) return; // a store that failed to open keeps values for this run only
-    StmtUse use(upsert.get());
-    sqlite3_stmt* s = use.get();
+bool SettingsStore::Impl::store(const std::string& key) {
+    auto it = values.find(key);
+    sqlite3_stmt* s = it == values.end() ? remove.get() : upsert.get();
+    StmtUse use(s);
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(s, 2, typeName(value), -1, SQLITE_STATIC);
-    if (const bool* b = std::get_if<bool>(&value)) {
-        sqlite3_bind_int(s, 3, *b ? 1 : 0);
-    } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int(s, 3, *i);
-    } else {
-        // float -> double is exact, so the value reads back bit for bit.
-        sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(value)));
+    if (it != values.end()) {
+        const Value& value = it->second;
+        sqlite3_bind_text(s, 2, typeName(value), -1, SQLITE_STATIC);
+        if (const bool* b = std::get_if<bool>(&value)) {
+            sqlite3_bind_int(s, 3, *b ? 1 : 0);
+        } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
+            sqlite3_bind_int(s, 3, *i);
+        } else {
+            // float -> double is exact, so the value reads back bit for bit.
+            sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(value)));
+        }
     }
     // A single statement outside BEGIN is its own transaction: committed on return.
-    reportWrite(sqlite3_step(s), "\"" + key + "\"");
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) {
+        unsaved.erase(key);
+        return true;
+    }
+    if (!writeFailing) {
+        // Once per run of failures: a full disk would otherwise log on every pickup.
+        Log::writef("settings: could not save \"%s\" (%s); changes are kept in memory and saved once writes "
+                    "succeed again",
+                    key.c_str(), sqlite3_errmsg(db.get()));
+    }
+    writeFailing = true;
+    unsaved.insert(key);
+    return false;
 }
 
-void SettingsStore::Impl::erase(const std::string& key) {
+// After a refused write, the next good one also writes what is still unsaved.
+bool SettingsStore::Impl::saveUnsaved() {
+    const std::vector<std::string> keys(unsaved.begin(), unsaved.end());
+    for (const auto& key : keys)
+        if (!store(key)) return false;
+    Log::write("settings: writes succeed again; every change is saved");
+    writeFailing = false;
+    return true;
+}
+
+bool SettingsStore::Impl::write(const std::string& key, const Value& value) {
+    values.insert_or_assign(key, value);
+    if (!upsert) return false; // a store that keeps values in memory only
+    if (!store(key)) return false;
+    return !writeFailing || saveUnsaved();
+}
+
+bool SettingsStore::Impl::erase(const std::string& key) {
     values.erase(key);
-    if (!remove) return;
-    StmtUse use(remove.get());
-    sqlite3_bind_text(use.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    reportWrite(sqlite3_step(use.get()), "the removal of \"" + key + "\"");
+    if (!remove) return false;
+    if (!store(key)) return false;
+    return !writeFailing || saveUnsaved();
 }
 
-SettingsStore::SettingsStore(std::unique_ptr<Impl> impl, std::string path)
-    : m_impl(std::move(impl)), m_path(std::move(path)) {}
+SettingsStore::SettingsStore(std::unique_ptr<Impl> impl, std::string path, bool persistent)
+    : m_impl(std::move(impl)), m_path(std::move(path)), m_persistent(persistent) {}
 
 SettingsStore::~SettingsStore() = default;
 
+namespace {
+
+// The files a failed open may have created: removed again so a failed start leaves the
+// folder as it was (a full disk otherwise keeps a stub -shm).
+class CreatedFiles {
+public:
+    explicit CreatedFiles(const std::string& path) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (!exists(path + suffix)) m_absent.push_back(path + suffix);
+    }
+    void remove() const {
+        for (const auto& p : m_absent) {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::symlink_status(p, ec))) fs::remove(p, ec);
+        }
+    }
+
+private:
+    std::vector<std::string> m_absent;
+};
+
+} // namespace
+
 std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dir, std::string* error) {
-    auto failWith = [error](std::string reason) -> std::unique_ptr<SettingsStore> {
-        Log::write("settings: " + reason);
-        if (error) *error = std::move(reason);
-        return nullptr;
+    using Values = std::map<std::string, Value, std::less<>>;
+    std::string path = (fs::path(dir) / kFileName).string();
+    // The game goes on with what could be read; the one log line says why nothing is saved.
+    auto inMemory = [&](const std::string& reason, Values carried) {
+        Log::write("settings: " + reason + "; progress is kept for this run only");
+        if (error) *error = reason;
+        auto impl = std::make_unique<Impl>();
+        impl->values = std::move(carried);
+        return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl), path, false));
     };
 
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return failWith("cannot create directory " + dir + ": " + ec.message());
-    if (!fs::is_directory(dir, ec)) return failWith("cannot use " + dir + ": not a directory");
+    if (ec) return inMemory("cannot create directory " + dir + ": " + ec.message(), {});
+    if (!fs::is_directory(dir, ec)) return inMemory("cannot use " + dir + ": not a directory", {});
 
-    std::string path = (fs::path(dir) / kFileName).string();
+    const CreatedFiles created(path);
     auto impl = std::make_unique<Impl>();
     auto failure = impl->open(path, true);
-    if (failure && isDamaged(failure->code) && exists(path)) {
-        impl = std::make_unique<Impl>(); // closes the damaged file before it is moved
-        std::string why;
-        auto moved = moveAside(path, why);
-        if (!moved) {
-            return failWith(path + " could not be read (" + failure->reason + ") and could not be moved aside (" +
-                            why + ")");
-        }
-        Log::write("settings: " + path + " could not be read (" + failure->reason + "); moved aside to " + *moved +
-                   "; starting with a fresh store");
-        failure = impl->open(path, true);
+    if (!failure) return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl), path, true));
+
+    Values carried = std::move(impl->values); // what was read before the failure
+    impl.reset();                             // closes the file before it is moved
+    if (isLocationProblem(failure->code) || !anyOf(path)) {
+        created.remove();
+        return inMemory("cannot open " + path + ": " + failure->reason, std::move(carried));
     }
-    if (failure) return failWith("cannot open " + path + ": " + failure->reason);
-    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl), path));
+    std::string why;
+    auto moved = moveAside(path, why);
+    if (!moved) {
+        return inMemory(path + " could not be read (" + failure->reason + ") and could not be moved aside (" + why +
+                            ")",
+                        std::move(carried));
+    }
+    impl = std::make_unique<Impl>();
+    const CreatedFiles fresh(path);
+    if (auto again = impl->open(path, true)) {
+        impl.reset();
+        fresh.remove();
+        return inMemory(path + " was moved aside to " + *moved + " (" + failure->reason +
+                            ") but a fresh store cannot be opened (" + again->reason + ")",
+                        std::move(carried));
+    }
+    std::string line = "settings: " + path + " could not be read (" + failure->reason + "); moved aside to " + *moved +
+                       "; starting with a fresh store";
+    if (!carried.empty()) line += " holding its " + std::to_string(carried.size()) + " readable values";
+    Log::write(line);
+    auto store = std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl), path, true));
+    for (const auto& [key, value] : carried) store->m_impl->write(key, value);
+    return store;
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::openInMemory() {
@@ -362,7 +491,7 @@ std::unique_ptr<SettingsStore> SettingsStore::openInMemory() {
         // Only possible when SQLite cannot allocate; the game still runs on the cache.
         Log::write("settings: in-memory store: " + failure->reason);
     }
-    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl), ":memory:"));
+    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl), ":memory:", false));
 }
 
 bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) const {
@@ -394,17 +523,19 @@ float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) 
     return std::get<float>(*v);
 }
 
-void SettingsStore::setBoolForKey(const std::string& key, bool value) { m_impl->write(key, value); }
-void SettingsStore::setIntegerForKey(const std::string& key, int32_t value) { m_impl->write(key, value); }
-void SettingsStore::setFloatForKey(const std::string& key, float value) { m_impl->write(key, value); }
+bool SettingsStore::setBoolForKey(const std::string& key, bool value) { return m_impl->write(key, value); }
+bool SettingsStore::setIntegerForKey(const std::string& key, int32_t value) { return m_impl->write(key, value); }
+bool SettingsStore::setFloatForKey(const std::string& key, float value) { return m_impl->write(key, value); }
 
 bool SettingsStore::hasKey(const std::string& key) const { return m_impl->values.contains(key); }
 
-void SettingsStore::deleteKey(const std::string& key) { m_impl->erase(key); }
+bool SettingsStore::deleteKey(const std::string& key) { return m_impl->erase(key); }
+
+size_t SettingsStore::unsavedCount() const { return m_impl->unsaved.size(); }
 
 void SettingsStore::flush() {
     sqlite3* db = m_impl->db.get();
-    if (!db || m_path == ":memory:") return;
+    if (!db || !m_persistent) return;
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) Log::writef("settings: flush of %s failed (%s)", m_path.c_str(), sqlite3_errmsg(db));
 }

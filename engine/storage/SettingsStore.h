@@ -5,8 +5,17 @@
 // being killed right after; flush() checkpoints the WAL so it also survives power loss.
 //
 // A key never written reads as the caller's default (false / 0 / 0.0 unless given).
-// A store file that cannot be opened or read as ours is moved aside to
-// "<file>.corrupt-<n>" (never deleted) with one log line, and a fresh store is started.
+//
+// Damage never locks the player out and never destroys progress:
+// - A file in the store's place that is not ours (not a database, damaged, a foreign
+//   schema, one this SQLite may only read, a FIFO, device or directory) is moved aside to
+//   "<file>.corrupt-<n>" (never deleted) with one log line, and a fresh store is started;
+//   values that could still be read are carried into it.
+// - A location that cannot hold a store (not a directory, not writable, a full disk)
+//   gives a store that keeps values in memory for this run, with one log line; files the
+//   failed attempt created are removed again.
+// - A write the disk refuses is kept in memory and written again with the next write
+//   that succeeds. set* returns true only when the value is on disk.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +32,9 @@ public:
         Value value;
     };
 
-    // Opens (creating if needed) "<dir>/settings.db". Returns null only when the
-    // directory cannot be created or written; the reason is in `error`.
+    // Opens (creating if needed) "<dir>/settings.db". Never null: when the directory
+    // cannot hold a store the result keeps values in memory (isPersistent() false) and
+    // `error` says why.
     static std::unique_ptr<SettingsStore> open(const std::string& dir, std::string* error = nullptr);
     // An in-memory store (tests that do not care about durability).
     static std::unique_ptr<SettingsStore> openInMemory();
@@ -36,12 +46,20 @@ public:
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     int32_t getIntegerForKey(const std::string& key, int32_t defaultValue = 0) const;
     float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;
-    void setBoolForKey(const std::string& key, bool value);
-    void setIntegerForKey(const std::string& key, int32_t value);
-    void setFloatForKey(const std::string& key, float value);
+    // Each takes effect for later reads at once; true when it is also committed to disk
+    // (it then survives the process being killed right after the call returns).
+    bool setBoolForKey(const std::string& key, bool value);
+    bool setIntegerForKey(const std::string& key, int32_t value);
+    bool setFloatForKey(const std::string& key, float value);
     bool hasKey(const std::string& key) const;
-    void deleteKey(const std::string& key);
+    bool deleteKey(const std::string& key);
     void flush();
+
+    // False for a store that keeps its values in memory only (in-memory stores, and
+    // stores whose location could not hold a file).
+    bool isPersistent() const { return m_persistent; }
+    // Values changed in memory whose write the disk refused so far.
+    size_t unsavedCount() const;
 
     // Every key with its typed value, sorted by key (for dumps and tests).
     std::vector<Entry> entries() const;
@@ -49,9 +67,10 @@ public:
 
 private:
     struct Impl;
-    explicit SettingsStore(std::unique_ptr<Impl> impl, std::string path);
+    SettingsStore(std::unique_ptr<Impl> impl, std::string path, bool persistent);
     std::unique_ptr<Impl> m_impl;
     std::string m_path;
+    bool m_persistent;
 };
 
 // The store the running game uses (set by the launcher or a test; not owned here).

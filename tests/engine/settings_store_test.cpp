@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +200,35 @@ TEST(SettingsStore, UnreadableStoreIsMovedAsideAndReplaced) {
              sqlite3_close(db);
          },
          "no usable settings table"},
+        {"a view named settings",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE VIEW settings AS SELECT 'Life' AS key, 'int' AS type, 3 AS value;", nullptr,
+                          nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "no usable settings table"},
+        {"a table whose conflict rule our writes cannot use",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE settings (key TEXT, type TEXT, value, UNIQUE (key, type) ON CONFLICT FAIL);",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "no usable settings table"},
+        {"our table with a trigger that refuses writes",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db,
+                          "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT "
+                          "ROWID; CREATE TRIGGER no BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END;",
+                          nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "more than the settings table"},
         {"damaged page",
          [](const std::string& p) {
              {
@@ -261,7 +292,7 @@ TEST(SettingsStore, WalCompanionsMoveWithTheDamagedFile) {
     EXPECT_TRUE(s->getBoolForKey("sound"));
 }
 
-TEST(SettingsStore, UnusableLocationGivesNullAndReason) {
+TEST(SettingsStore, UnusableLocationKeepsProgressInMemory) {
     test::TempDir dir;
     const std::string file = dir.write("plainfile", "x");
     // Tests run as root, so permission bits would not stop us: use paths that no user
@@ -270,11 +301,147 @@ TEST(SettingsStore, UnusableLocationGivesNullAndReason) {
         SCOPED_TRACE(location);
         eng::LogCapture log;
         std::string error;
-        EXPECT_EQ(SettingsStore::open(location, &error), nullptr);
+        auto s = SettingsStore::open(location, &error);
+        ASSERT_NE(s, nullptr) << "the game still starts";
+        EXPECT_FALSE(s->isPersistent());
         EXPECT_NE(error.find(location), std::string::npos) << error;
-        EXPECT_TRUE(log.contains(error)) << "the reason is also logged";
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_NE(log.lines()[0].find(error), std::string::npos) << "the reason is also logged";
+        EXPECT_NE(log.lines()[0].find("progress is kept for this run only"), std::string::npos);
+        EXPECT_FALSE(s->setIntegerForKey("Life", 2)) << "nothing is reported saved";
+        EXPECT_EQ(s->getIntegerForKey("Life"), 2) << "but the run sees it";
     }
     EXPECT_EQ(test::TempDir::read(file), "x") << "the file in the way is untouched";
+}
+
+// Runs `body` in a child process whose files may not grow past `limitBytes` (a full
+// disk as SQLite sees it: writes fail with EFBIG). The child reports through its exit
+// status: 0 when every check in `body` held, else the number of the first that failed.
+int inChildWithFileLimit(rlim_t limitBytes, int (*body)(const std::string&), const std::string& dir) {
+    pid_t child = fork();
+    if (child == 0) {
+        eng::Log::setEcho(false);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{limitBytes, limitBytes};
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(100);
+        _exit(body(dir));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+TEST(SettingsStore, AFullDiskAtStartRunsInMemoryAndLeavesNoFilesBehind) {
+    test::TempDir dir;
+    const int result = inChildWithFileLimit(0, [](const std::string& d) {
+        eng::LogCapture log;
+        std::string error;
+        auto s = SettingsStore::open(d, &error);
+        if (!s) return 1;
+        if (s->isPersistent()) return 2;
+        if (log.lines().size() != 1) return 3;
+        if (s->setIntegerForKey("Life", 3)) return 4;
+        if (s->getIntegerForKey("Life") != 3) return 5;
+        return 0;
+    }, dir.path());
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "no stub database, WAL or -shm is left";
+}
+
+TEST(SettingsStore, WritesRefusedByAFullDiskAreKeptAndSavedLater) {
+    test::TempDir dir;
+    {
+        auto s = openOrFail(dir.path());
+        s->setIntegerForKey("Life", 3);
+        s->flush(); // an empty WAL: the next commit has to grow a file
+    }
+    const int result = inChildWithFileLimit(RLIM_INFINITY, [](const std::string& d) {
+        auto s = SettingsStore::open(d);
+        if (!s->isPersistent()) return 1;
+        s->flush();
+        rlimit full{0, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &full);
+        eng::LogCapture log;
+        for (int i = 1; i <= 1000; ++i)
+            if (s->setIntegerForKey("NewStarCount", i)) return 2; // no write may claim success
+        if (s->setBoolForKey("Gift", true)) return 3;
+        if (s->getIntegerForKey("NewStarCount") != 1000 || !s->getBoolForKey("Gift")) return 4;
+        if (s->unsavedCount() != 2) return 5;
+        if (log.lines().size() != 1 || log.lines()[0].find("could not save") == std::string::npos) return 6;
+        rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &room);
+        if (!s->setIntegerForKey("Life", 2)) return 7;
+        if (s->unsavedCount() != 0) return 8;
+        if (!log.contains("writes succeed again")) return 9;
+        raise(SIGKILL); // what the disk acknowledged must be there without a clean close
+        return 10;
+    }, dir.path());
+    EXPECT_EQ(result, 200 + SIGKILL);
+    auto s = openOrFail(dir.path());
+    EXPECT_EQ(s->getIntegerForKey("NewStarCount"), 1000);
+    EXPECT_TRUE(s->getBoolForKey("Gift"));
+    EXPECT_EQ(s->getIntegerForKey("Life"), 2);
+}
+
+// Things that are no database file at all sit where the store belongs.
+TEST(SettingsStore, SpecialFilesInTheStoresPlaceAreMovedAsideWithoutBlocking) {
+    struct Case {
+        const char* name;
+        const char* file; // which of the three names is taken
+        void (*make)(const std::string& path);
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO", "settings.db", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
+        {"FIFO as the WAL", "settings.db-wal", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "settings.db-wal is a FIFO"},
+        {"directory", "settings.db", [](const std::string& p) { fs::create_directory(p); }, "is a directory"},
+        {"device", "settings.db", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+         "is a character device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        c.make(dir.file(c.file));
+        eng::LogCapture log;
+        auto s = openOrFail(dir.path()); // a FIFO opened for reading would block here
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->isPersistent());
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
+        EXPECT_TRUE(exists(fs::symlink_status(dir.file(std::string(c.file).replace(0, 11, "settings.db.corrupt-1")))));
+        EXPECT_TRUE(s->setIntegerForKey("Life", 3));
+        s.reset();
+        EXPECT_EQ(openOrFail(dir.path())->getIntegerForKey("Life"), 3);
+    }
+}
+
+TEST(SettingsStore, AStoreThisVersionMayOnlyReadIsReplacedKeepingItsValues) {
+    test::TempDir dir;
+    {
+        auto s = openOrFail(dir.path());
+        s->setIntegerForKey("Life", 5);
+        s->setIntegerForKey("level", 12);
+        s->flush();
+    }
+    {
+        // Byte 18 of the header: the file format version needed to write.
+        std::FILE* f = std::fopen(dir.file("settings.db").c_str(), "r+b");
+        std::fseek(f, 18, SEEK_SET);
+        std::fputc(3, f);
+        std::fclose(f);
+    }
+    eng::LogCapture log;
+    auto s = openOrFail(dir.path());
+    ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_NE(log.lines()[0].find("moved aside to " + dir.file("settings.db.corrupt-1")), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("holding its 2 readable values"), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(s->getIntegerForKey("Life"), 5);
+    EXPECT_TRUE(s->setIntegerForKey("Life", 4)) << "writes reach the disk again";
+    s.reset();
+    auto again = openOrFail(dir.path());
+    EXPECT_EQ(again->getIntegerForKey("Life"), 4);
+    EXPECT_EQ(again->getIntegerForKey("level"), 12);
 }
 
 TEST(SettingsStore, UserDefaultIsAProcessWidePointer) {
