@@ -126,14 +126,18 @@ TEST(Harness, ABadScriptStopsTheRunBeforeTheFirstFrame) {
     EXPECT_FALSE(dump.good()) << "no run, no snapshot";
 }
 
-TEST(Harness, UnusableDataDirectoryIsAnErrorBeforeTheFirstFrame) {
+TEST(Harness, UnusableDataDirectoryRunsWithProgressInMemory) {
     test::TempDir dir;
     const std::string file = dir.write("plain-file", "not a folder");
     auto o = headless(dir, 10);
     o.dataDir = file + "/data";
-    EXPECT_NE(desktop::runGame(o), 0);
-    std::ifstream dump(dir.file("out.json"));
-    EXPECT_FALSE(dump.good());
+    ASSERT_EQ(desktop::runGame(o), 0) << "the player is not locked out";
+    json d = readJson(dir.file("out.json"));
+    EXPECT_EQ(d["settings"]["Life"], 3) << "a first launch, kept in memory";
+    size_t said = 0;
+    for (const auto& line : d["log"]) said += line.get<std::string>().find("progress is kept for this run only") != std::string::npos;
+    EXPECT_EQ(said, 1u) << d["log"].dump();
+    EXPECT_EQ(test::TempDir::read(file), "not a folder");
 }
 
 TEST(Harness, OptionParsing) {
