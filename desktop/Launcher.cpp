@@ -31,25 +31,37 @@ namespace fs = std::filesystem;
 using eng::Director;
 using eng::Log;
 
-bool writeSetting(eng::SettingsStore& store, const std::string& key, const std::string& value, std::string& error) {
+// A --set value as the store's typed value: true/false a bool, a whole number an int, any
+// other decimal a float.
+bool parseSetting(const std::string& key, const std::string& value, eng::SettingsStore::Value& out,
+                  std::string& error) {
     if (value == "true" || value == "false") {
-        store.setBoolForKey(key, value == "true");
+        out = value == "true";
         return true;
     }
     char* end = nullptr;
     errno = 0;
     long i = std::strtol(value.c_str(), &end, 10);
     if (!value.empty() && *end == '\0' && errno == 0 && i >= INT32_MIN && i <= INT32_MAX) {
-        store.setIntegerForKey(key, int32_t(i));
+        out = int32_t(i);
         return true;
     }
     float f = std::strtof(value.c_str(), &end);
     if (!value.empty() && *end == '\0' && std::isfinite(f)) {
-        store.setFloatForKey(key, f);
+        out = f;
         return true;
     }
     error = "--set " + key + "=" + value + ": the value must be true, false, a whole number or a decimal number";
     return false;
+}
+
+void writeSetting(eng::SettingsStore& store, const std::string& key, const eng::SettingsStore::Value& value) {
+    if (const bool* b = std::get_if<bool>(&value))
+        store.setBoolForKey(key, *b);
+    else if (const int32_t* i = std::get_if<int32_t>(&value))
+        store.setIntegerForKey(key, *i);
+    else
+        store.setFloatForKey(key, std::get<float>(value));
 }
 
 class JsonLinesWriter {
@@ -78,11 +90,86 @@ std::string defaultDataDir() {
     return "./mirelock3-data";
 }
 
-int runGame(const Options& opt) {
+namespace {
+
+// One run of the game and everything it sets up. However the run ends (an option that
+// cannot be honoured, a file that cannot be written, the last frame, the player quitting),
+// the destructor tears down in the reverse order of setUp: the input observer and the
+// scenes first (their clean-up may still write settings and stop sounds), then the audio
+// backend (the platform's), the platform, and last the settings store, flushed, with the
+// process-wide pointer to it cleared.
+class GameRun {
+public:
+    explicit GameRun(const Options& opt) : m_opt(opt) {}
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+    ~GameRun();
+
+    // The process exit status.
+    int run();
+
+private:
+    struct Setting {
+        std::string key;
+        eng::SettingsStore::Value value;
+    };
+
+    // 0, or the exit status of a run that cannot start.
+    int setUp();
+    void openStore();
+    int openInput();
+    int startPlatform();
+    void connectCallbacks();
+    void playFrames();
+    void deliverScripted(Director& director);
+    void recordInput(const eng::InputEvent& e);
+    // The end-of-run screenshot and dump; the exit status.
+    int finish();
+
+    const Options& m_opt;
+    std::vector<Setting> m_settings;
+    std::unique_ptr<eng::SettingsStore> m_store;
+    std::vector<ScriptEvent> m_script;
+    size_t m_nextScripted = 0;
+    std::ofstream m_record;
+    std::unique_ptr<eng::Platform> m_platform;
+    GameApp m_app;
+    JsonLinesWriter m_dumpLines;
+    bool m_quit = false;
+    long m_frame = 0;
+};
+
+GameRun::~GameRun() {
+    if (Director::hasInstance()) Director::getInstance()->setInputObserver(nullptr);
+    Director::purge();
+    eng::AudioEngine::getInstance().setBackend(nullptr);
+    m_platform.reset();
+    if (m_store) m_store->flush();
+    eng::UserDefault::setInstance(nullptr);
+}
+
+int GameRun::run() {
+    if (int status = setUp()) return status;
+    playFrames();
+    return finish();
+}
+
+int GameRun::setUp() {
+    // ---- options that need nothing else
+    for (const auto& [key, text] : m_opt.settings) {
+        Setting s{key, false};
+        std::string error;
+        if (!parseSetting(key, text, s.value, error)) {
+            std::fprintf(stderr, "mirelock3: %s\n", error.c_str());
+            return 2;
+        }
+        m_settings.push_back(std::move(s));
+    }
+
     // ---- resources
-    std::vector<std::string> roots = opt.resources;
+    std::vector<std::string> roots = m_opt.resources;
     roots.emplace_back(MIRELOCK_RESOURCE_DIR);
-    for (const auto& r : opt.resources) {
+    for (const auto& r : m_opt.resources) {
         std::error_code ec;
         if (!fs::is_directory(r, ec)) {
             std::fprintf(stderr, "mirelock3: --resources %s: not a folder\n", r.c_str());
@@ -92,232 +179,266 @@ int runGame(const Options& opt) {
     eng::FileUtils::getInstance().setSearchRoots(roots);
     eng::FontCache::getInstance().clear();
 
-    // ---- settings store (before the first frame). A data folder that cannot hold it
-    // still gives a store: the game runs with progress kept in memory, and says so once.
-    const std::string dataDir = opt.dataDir.empty() ? defaultDataDir() : opt.dataDir;
-    std::string error;
-    std::unique_ptr<eng::SettingsStore> store = eng::SettingsStore::open(dataDir, &error);
-    eng::FileUtils::getInstance().setWritablePath(dataDir);
-    eng::UserDefault::setInstance(store.get());
-    for (const auto& [key, value] : opt.settings) {
-        if (!writeSetting(*store, key, value, error)) {
-            std::fprintf(stderr, "mirelock3: %s\n", error.c_str());
-            eng::UserDefault::setInstance(nullptr);
-            return 2;
-        }
-    }
+    openStore();
+    if (int status = openInput()) return status;
+    if (int status = startPlatform()) return status;
+    connectCallbacks();
 
-    // ---- scripted input
-    std::vector<ScriptEvent> script;
-    if (!opt.inputFile.empty() && !loadInputScript(opt.inputFile, script, error)) {
-        std::fprintf(stderr, "mirelock3: %s\n", error.c_str());
-        eng::UserDefault::setInstance(nullptr);
+    // ---- the launch sequence; --set values go in after its first-launch defaults
+    m_app.setBeforeFirstScene([this](eng::SettingsStore& store) {
+        for (const auto& s : m_settings) writeSetting(store, s.key, s.value);
+    });
+    m_app.initGLContextAttrs();
+    if (!m_app.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "mirelock3: launching failed\n");
         return 1;
     }
-    std::ofstream record;
-    if (!opt.recordFile.empty()) {
-        record.open(opt.recordFile, std::ios::binary | std::ios::trunc);
-        if (!record) {
-            std::fprintf(stderr, "mirelock3: --record %s: cannot be written\n", opt.recordFile.c_str());
-            eng::UserDefault::setInstance(nullptr);
-            return 1;
-        }
-        record << "# mirelock3 input recording\n";
+    if (m_opt.level > 0 || m_opt.jungle) {
+        if (!openLevelShortcut(m_opt.level, m_opt.jungle))
+            std::fprintf(stderr, "mirelock3: --level/--jungle: the game scene is not available in this build\n");
     }
 
-    // ---- platform
-    const bool wantPictures = !opt.screenshotFile.empty() || opt.screenshotEvery > 0;
-    std::unique_ptr<eng::Platform> platform;
-    if (!opt.headless || wantPictures) platform = eng::createSdlPlatform();
-    if (!platform) {
-        if (!opt.headless) {
+    if (m_opt.dumpEvery > 0 && !m_dumpLines.open(m_opt.dumpFile)) {
+        std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", m_opt.dumpFile.c_str());
+        return 1;
+    }
+    if (m_opt.screenshotEvery > 0) {
+        std::error_code ec;
+        fs::create_directories(m_opt.screenshotDir, ec);
+    }
+    return 0;
+}
+
+// The settings store, before the first frame. A data folder that cannot hold it still
+// gives a store: the game runs with progress kept in memory, and says so once.
+void GameRun::openStore() {
+    const std::string dataDir = m_opt.dataDir.empty() ? defaultDataDir() : m_opt.dataDir;
+    m_store = eng::SettingsStore::open(dataDir);
+    eng::FileUtils::getInstance().setWritablePath(dataDir);
+    eng::UserDefault::setInstance(m_store.get());
+}
+
+// The input script to play and the recording to write.
+int GameRun::openInput() {
+    std::string error;
+    if (!m_opt.inputFile.empty() && !loadInputScript(m_opt.inputFile, m_script, error)) {
+        std::fprintf(stderr, "mirelock3: %s\n", error.c_str());
+        return 1;
+    }
+    if (!m_opt.recordFile.empty()) {
+        m_record.open(m_opt.recordFile, std::ios::binary | std::ios::trunc);
+        if (!m_record) {
+            std::fprintf(stderr, "mirelock3: --record %s: cannot be written\n", m_opt.recordFile.c_str());
+            return 1;
+        }
+        m_record << "# mirelock3 input recording\n";
+    }
+    return 0;
+}
+
+// The window (or the off-screen renderer) and the audio device.
+int GameRun::startPlatform() {
+    const bool wantPictures = !m_opt.screenshotFile.empty() || m_opt.screenshotEvery > 0;
+    if (!m_opt.headless || wantPictures) m_platform = eng::createSdlPlatform();
+    if (!m_platform) {
+        if (!m_opt.headless) {
             std::fprintf(stderr, "mirelock3: this build has no window backend; run with --headless\n");
-            eng::UserDefault::setInstance(nullptr);
             return 1;
         }
         if (wantPictures)
             std::fprintf(stderr, "mirelock3: this build cannot draw; screenshots will not be written\n");
-        platform = std::make_unique<eng::NullPlatform>();
+        m_platform = std::make_unique<eng::NullPlatform>();
     }
     eng::PlatformConfig config;
-    config.headless = opt.headless;
-    config.windowWidth = opt.windowWidth;
-    config.windowHeight = opt.windowHeight;
-    config.fullscreen = opt.fullscreen;
-    config.mute = opt.mute || opt.headless;
-    config.softwareRender = opt.software;
-    if (!platform->init(config, &error)) {
-        std::fprintf(stderr, "mirelock3: the %s could not start: %s\n", opt.headless ? "off-screen renderer" : "window",
+    config.headless = m_opt.headless;
+    config.windowWidth = m_opt.windowWidth;
+    config.windowHeight = m_opt.windowHeight;
+    config.fullscreen = m_opt.fullscreen;
+    config.mute = m_opt.mute || m_opt.headless;
+    config.softwareRender = m_opt.software;
+    std::string error;
+    if (!m_platform->init(config, &error)) {
+        std::fprintf(stderr, "mirelock3: the %s could not start: %s\n", m_opt.headless ? "off-screen renderer" : "window",
                      error.c_str());
-        eng::UserDefault::setInstance(nullptr);
         return 1;
     }
 
     auto& audio = eng::AudioEngine::getInstance();
     audio.clearRequests();
     audio.setFrame(0);
-    audio.setBackend(platform->createAudioBackend());
+    audio.setBackend(m_platform->createAudioBackend());
     DesktopInterfaceManager::shared().clearCalls();
     installExitHandler();
+    return 0;
+}
 
-    ::srandom(opt.seed ? *opt.seed : unsigned(std::time(nullptr)));
+void GameRun::connectCallbacks() {
+    ::srandom(m_opt.seed ? *m_opt.seed : unsigned(std::time(nullptr)));
 
     Director* director = Director::getInstance();
     director->setCurrentFrame(0);
-    director->setDebugDrawEnabled(opt.debugDraw);
+    director->setDebugDrawEnabled(m_opt.debugDraw);
 
-    GameApp app;
-    bool quit = false;
     eng::PlatformCallbacks callbacks;
-    long frame = 0;
-    callbacks.onQuit = [&] { quit = true; };
-    callbacks.onEnterBackground = [&] {
-        if (record) record << formatScriptEvent({ScriptEvent::Kind::Background, frame}) << '\n';
-        app.applicationDidEnterBackground();
+    callbacks.onQuit = [this] { m_quit = true; };
+    callbacks.onEnterBackground = [this] {
+        if (m_record) m_record << formatScriptEvent({ScriptEvent::Kind::Background, m_frame}) << '\n';
+        m_app.applicationDidEnterBackground();
     };
-    callbacks.onEnterForeground = [&] {
-        if (record) record << formatScriptEvent({ScriptEvent::Kind::Foreground, frame}) << '\n';
-        app.applicationWillEnterForeground();
+    callbacks.onEnterForeground = [this] {
+        if (m_record) m_record << formatScriptEvent({ScriptEvent::Kind::Foreground, m_frame}) << '\n';
+        m_app.applicationWillEnterForeground();
     };
     callbacks.onToggleDebugDraw = [director] { director->setDebugDrawEnabled(!director->isDebugDrawEnabled()); };
-    platform->setCallbacks(callbacks);
+    m_platform->setCallbacks(callbacks);
 
-    if (record) {
-        director->setInputObserver([&](const eng::InputEvent& e) {
-            ScriptEvent s{};
-            s.frame = frame;
-            s.id = e.id;
-            s.x = e.point.x;
-            s.y = e.point.y;
-            switch (e.type) {
-            case eng::InputEvent::Type::TouchDown: s.kind = ScriptEvent::Kind::Down; break;
-            case eng::InputEvent::Type::TouchMove: s.kind = ScriptEvent::Kind::Move; break;
-            case eng::InputEvent::Type::TouchUp:
-            case eng::InputEvent::Type::TouchCancel: s.kind = ScriptEvent::Kind::Up; break;
-            case eng::InputEvent::Type::KeyDown:
-                if (e.key != eng::KeyCode::KEY_BACK) return;
-                s.kind = ScriptEvent::Kind::Back;
-                break;
-            case eng::InputEvent::Type::KeyUp: return; // "back" replays as press and release
-            }
-            record << formatScriptEvent(s) << '\n';
-        });
-    }
+    if (m_record) director->setInputObserver([this](const eng::InputEvent& e) { recordInput(e); });
+}
 
-    app.initGLContextAttrs();
-    if (!app.applicationDidFinishLaunching()) {
-        std::fprintf(stderr, "mirelock3: launching failed\n");
-        return 1;
+void GameRun::recordInput(const eng::InputEvent& e) {
+    ScriptEvent s{};
+    s.frame = m_frame;
+    s.id = e.id;
+    s.x = e.point.x;
+    s.y = e.point.y;
+    switch (e.type) {
+    case eng::InputEvent::Type::TouchDown: s.kind = ScriptEvent::Kind::Down; break;
+    case eng::InputEvent::Type::TouchMove: s.kind = ScriptEvent::Kind::Move; break;
+    case eng::InputEvent::Type::TouchUp:
+    case eng::InputEvent::Type::TouchCancel: s.kind = ScriptEvent::Kind::Up; break;
+    case eng::InputEvent::Type::KeyDown:
+        if (e.key != eng::KeyCode::KEY_BACK) return;
+        s.kind = ScriptEvent::Kind::Back;
+        break;
+    case eng::InputEvent::Type::KeyUp: return; // "back" replays as press and release
     }
-    if (opt.level > 0 || opt.jungle) {
-        if (!openLevelShortcut(opt.level, opt.jungle)) {
-            std::fprintf(stderr, "mirelock3: --level/--jungle: the game scene is not available in this build\n");
-        }
-    }
+    m_record << formatScriptEvent(s) << '\n';
+}
 
-    JsonLinesWriter dumpLines;
-    if (opt.dumpEvery > 0 && !dumpLines.open(opt.dumpFile)) {
-        std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", opt.dumpFile.c_str());
-        return 1;
-    }
-    if (opt.screenshotEvery > 0) {
-        std::error_code ec;
-        fs::create_directories(opt.screenshotDir, ec);
-    }
-
-    // ---- the frame loop
-    const double interval = director->getAnimationInterval();
-    size_t nextScripted = 0;
-    int status = 0;
-    for (frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
-        const float dt = opt.headless ? float(interval) : platform->waitForNextFrame(interval);
-        director->setCurrentFrame(frame);
-        audio.setFrame(frame);
-        // Scripted events of this frame go first, then the device's.
-        while (nextScripted < script.size() && script[nextScripted].frame <= frame) {
-            const ScriptEvent& e = script[nextScripted++];
-            using K = ScriptEvent::Kind;
-            using T = eng::InputEvent::Type;
-            switch (e.kind) {
-            case K::Down: director->queueInput({T::TouchDown, e.id, {e.x, e.y}}); break;
-            case K::Move: director->queueInput({T::TouchMove, e.id, {e.x, e.y}}); break;
-            case K::Up: director->queueInput({T::TouchUp, e.id, {e.x, e.y}}); break;
-            case K::Back:
-                director->queueInput({T::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
-                director->queueInput({T::KeyUp, 0, {}, eng::KeyCode::KEY_BACK});
-                break;
-            case K::Background:
-                if (record) record << formatScriptEvent(e) << '\n';
-                app.applicationDidEnterBackground();
-                break;
-            case K::Foreground:
-                if (record) record << formatScriptEvent(e) << '\n';
-                app.applicationWillEnterForeground();
-                break;
-            }
-        }
-        platform->pollEvents(*director);
-        if (quit) break;
-        director->mainLoop(dt);
-
-        const bool last = opt.frames >= 0 && frame + 1 == opt.frames;
-        const bool everyShot = opt.screenshotEvery > 0 && (frame + 1) % opt.screenshotEvery == 0;
-        const bool draw = platform->canRender() && (!opt.headless || everyShot || (last && !opt.screenshotFile.empty()));
-        if (draw && director->isAnimating()) {
-            platform->beginFrame();
-            director->drawScene(*platform->renderer());
-            platform->endFrame();
-        }
-        if (everyShot && platform->canRender()) {
-            char name[64];
-            std::snprintf(name, sizeof name, "/frame-%06ld.png", frame + 1);
-            if (!platform->saveScreenshot(opt.screenshotDir + name, &error))
-                Log::write("screenshot: " + opt.screenshotDir + name + ": " + error);
-        }
-        if (opt.dumpEvery > 0 && (frame + 1) % opt.dumpEvery == 0) dumpLines.write(makeSnapshot(frame + 1, store.get()));
-        if (director->isQuitRequested()) {
-            ++frame;
+// Scripted events of this frame go before the device's.
+void GameRun::deliverScripted(Director& director) {
+    while (m_nextScripted < m_script.size() && m_script[m_nextScripted].frame <= m_frame) {
+        const ScriptEvent& e = m_script[m_nextScripted++];
+        using K = ScriptEvent::Kind;
+        using T = eng::InputEvent::Type;
+        switch (e.kind) {
+        case K::Down: director.queueInput({T::TouchDown, e.id, {e.x, e.y}}); break;
+        case K::Move: director.queueInput({T::TouchMove, e.id, {e.x, e.y}}); break;
+        case K::Up: director.queueInput({T::TouchUp, e.id, {e.x, e.y}}); break;
+        case K::Back:
+            director.queueInput({T::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
+            director.queueInput({T::KeyUp, 0, {}, eng::KeyCode::KEY_BACK});
+            break;
+        case K::Background:
+            if (m_record) m_record << formatScriptEvent(e) << '\n';
+            m_app.applicationDidEnterBackground();
+            break;
+        case K::Foreground:
+            if (m_record) m_record << formatScriptEvent(e) << '\n';
+            m_app.applicationWillEnterForeground();
             break;
         }
     }
+}
 
-    // ---- the end of the run
-    if (!opt.screenshotFile.empty()) {
-        if (!platform->canRender()) {
+void GameRun::playFrames() {
+    Director* director = Director::getInstance();
+    auto& audio = eng::AudioEngine::getInstance();
+    const double interval = director->getAnimationInterval();
+    std::string error;
+    for (m_frame = 0; m_opt.frames < 0 || m_frame < m_opt.frames; ++m_frame) {
+        const float dt = m_opt.headless ? float(interval) : m_platform->waitForNextFrame(interval);
+        director->setCurrentFrame(m_frame);
+        audio.setFrame(m_frame);
+        deliverScripted(*director);
+        m_platform->pollEvents(*director);
+        if (m_quit) break;
+        director->mainLoop(dt);
+
+        const bool last = m_opt.frames >= 0 && m_frame + 1 == m_opt.frames;
+        const bool everyShot = m_opt.screenshotEvery > 0 && (m_frame + 1) % m_opt.screenshotEvery == 0;
+        const bool draw = m_platform->canRender() &&
+                          (!m_opt.headless || everyShot || (last && !m_opt.screenshotFile.empty()));
+        if (draw && director->isAnimating()) {
+            m_platform->beginFrame();
+            director->drawScene(*m_platform->renderer());
+            m_platform->endFrame();
+        }
+        if (everyShot && m_platform->canRender()) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame-%06ld.png", m_frame + 1);
+            if (!m_platform->saveScreenshot(m_opt.screenshotDir + name, &error))
+                Log::write("screenshot: " + m_opt.screenshotDir + name + ": " + error);
+        }
+        if (m_opt.dumpEvery > 0 && (m_frame + 1) % m_opt.dumpEvery == 0)
+            m_dumpLines.write(makeSnapshot(m_frame + 1, m_store.get()));
+        if (director->isQuitRequested()) {
+            ++m_frame;
+            break;
+        }
+    }
+}
+
+int GameRun::finish() {
+    Director* director = Director::getInstance();
+    int status = 0;
+    std::string error;
+    if (!m_opt.screenshotFile.empty()) {
+        if (!m_platform->canRender()) {
             status = 1;
         } else {
-            if (opt.frames < 0 || !opt.headless) {
+            if (m_opt.frames < 0 || !m_opt.headless) {
                 // Windowed runs drew every frame; make sure the last one is there.
-                platform->beginFrame();
-                director->drawScene(*platform->renderer());
-                platform->endFrame();
+                m_platform->beginFrame();
+                director->drawScene(*m_platform->renderer());
+                m_platform->endFrame();
             }
-            if (!platform->saveScreenshot(opt.screenshotFile, &error)) {
-                std::fprintf(stderr, "mirelock3: --screenshot %s: %s\n", opt.screenshotFile.c_str(), error.c_str());
+            if (!m_platform->saveScreenshot(m_opt.screenshotFile, &error)) {
+                std::fprintf(stderr, "mirelock3: --screenshot %s: %s\n", m_opt.screenshotFile.c_str(), error.c_str());
                 status = 1;
             }
         }
     }
-    if (!opt.dumpFile.empty()) {
-        if (opt.dumpEvery > 0) {
-            if (frame % opt.dumpEvery != 0) dumpLines.write(makeSnapshot(frame, store.get()));
+    if (!m_opt.dumpFile.empty()) {
+        if (m_opt.dumpEvery > 0) {
+            if (m_frame % m_opt.dumpEvery != 0) m_dumpLines.write(makeSnapshot(m_frame, m_store.get()));
         } else {
-            std::ofstream out(opt.dumpFile, std::ios::binary | std::ios::trunc);
+            std::ofstream out(m_opt.dumpFile, std::ios::binary | std::ios::trunc);
             if (!out) {
-                std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", opt.dumpFile.c_str());
+                std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", m_opt.dumpFile.c_str());
                 status = 1;
             } else {
-                out << makeSnapshot(frame, store.get()).dump(2) << '\n';
+                out << makeSnapshot(m_frame, m_store.get()).dump(2) << '\n';
             }
         }
     }
-
-    director->setInputObserver(nullptr);
-    eng::Director::purge();
-    audio.setBackend(nullptr);
-    store->flush();
-    eng::UserDefault::setInstance(nullptr);
     return status;
+}
+
+} // namespace
+
+int runGame(const Options& options) {
+    GameRun run(options);
+    return run.run();
+}
+
+int runCommandLine(int argc, const char* const* argv) {
+    Options options;
+    std::string error;
+    switch (parseOptions(argc, argv, options, error)) {
+    case ParseResult::Help:
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    case ParseResult::Version:
+        std::printf("mirelock3 %s\n", MIRELOCK_VERSION);
+        return 0;
+    case ParseResult::Error:
+        std::fprintf(stderr, "mirelock3: %s\n\n%s", error.c_str(), usageText().c_str());
+        return 2;
+    case ParseResult::Run:
+        break;
+    }
+    return runGame(options);
 }
 
 } // namespace desktop

@@ -7,9 +7,14 @@
 
 namespace desktop {
 
-// Returns the process exit status. Everything is torn down before it returns (store
-// closed, scenes dropped), so it may be called more than once in one process.
+// Returns the process exit status. Everything is torn down before it returns, on every
+// path (store flushed and closed, scenes dropped, audio and platform shut), so it may be
+// called more than once in one process.
 int runGame(const Options& options);
+
+// The whole launcher: parses argv (help, version and option errors answered here, the
+// last with status 2 and the usage on stderr), then runs the game. The exit status.
+int runCommandLine(int argc, const char* const* argv);
 
 // Where the settings store lives when --data-dir is not given.
 std::string defaultDataDir();

@@ -68,6 +68,7 @@ bool GameApp::applicationDidFinishLaunching() {
     xOff = mXOffsetFactor;
     yOff = mYOffsetFactor;
 
+    if (m_beforeFirstScene) m_beforeFirstScene(*store);
     director->runWithScene(MenuScene::create().get());
     return true;
 }

@@ -1,16 +1,27 @@
 #pragma once
 // The application object: the launcher creates one and calls it at the four moments of
-// the app's life. It has no state of its own.
+// the app's life. Its only state is the launcher's hook into the launch sequence.
+#include <functional>
+
 #include "platform/Application.h"
+
+namespace eng { class SettingsStore; }
 
 class GameApp : public eng::Application {
 public:
     void initGLContextAttrs() override;
     // The launch sequence: surface, frame rate, stored defaults, sound preloads, layout
-    // factors, then the main menu as the first scene.
+    // factors, the before-first-scene hook, then the main menu as the first scene.
     bool applicationDidFinishLaunching() override;
+    // Runs during the launch sequence once every stored default is written and before the
+    // first scene is built, so what it writes wins even on a new store (the launcher's
+    // --set values).
+    void setBeforeFirstScene(std::function<void(eng::SettingsStore&)> hook) { m_beforeFirstScene = std::move(hook); }
     // Only stops the frame loop (music goes on; nothing is written).
     void applicationDidEnterBackground() override;
     // Restarts the frame loop, then restarts the advertisement interval.
     void applicationWillEnterForeground() override;
+
+private:
+    std::function<void(eng::SettingsStore&)> m_beforeFirstScene;
 };

@@ -63,16 +63,29 @@ TEST(Harness, FirstRunDumpsFirstLaunchSettingsAndPreloadsAndASecondRunKeepsProgr
     EXPECT_EQ(d["settings"]["Life"], 3);
 }
 
-TEST(Harness, SetWritesTypedValuesBeforeLaunch) {
+bool playsMusic(const json& snapshot) {
+    for (const auto& a : snapshot["audio"])
+        if (a["kind"] == "music") return true;
+    return false;
+}
+
+TEST(Harness, SetValuesWinOverTheFirstLaunchDefaultsOfANewStoreAndReachTheFirstScene) {
     test::TempDir dir;
     auto o = headless(dir, 1);
-    o.settings = {{"Star", "57"}, {"music", "false"}, {"HighScore", "12.5"}, {"isFirstLaunch", "true"}};
     ASSERT_EQ(desktop::runGame(o), 0);
-    json d = readJson(dir.file("out.json"));
-    EXPECT_EQ(d["settings"]["Star"], 57);
+    ASSERT_TRUE(playsMusic(readJson(dir.file("out.json")))) << "the menu starts its music by default";
+
+    test::TempDir fresh;
+    o = headless(fresh, 1);
+    o.settings = {{"Life", "5"}, {"music", "false"}, {"HighScore", "12.5"}, {"Star", "57"}};
+    ASSERT_EQ(desktop::runGame(o), 0);
+    json d = readJson(fresh.file("out.json"));
+    EXPECT_EQ(d["settings"]["Life"], 5) << "over the first launch's 3";
     EXPECT_EQ(d["settings"]["music"], false);
     EXPECT_EQ(d["settings"]["HighScore"], 12.5);
-    EXPECT_FALSE(d["settings"].contains("NewStarCount")) << "isFirstLaunch was already set";
+    EXPECT_EQ(d["settings"]["Star"], 57);
+    EXPECT_EQ(d["settings"]["EasyCount"], 4) << "the defaults not set are still written";
+    EXPECT_FALSE(playsMusic(d)) << "the menu was built with the music off";
 }
 
 TEST(Harness, RecordingReplaysAsTheSameScript) {

@@ -1,0 +1,106 @@
+// Every way the launcher ends a run early, from the command line as a player types it:
+// the status, the one line that says why, and nothing left behind (store pointer, scenes,
+// audio backend), so the next run in the same process starts clean.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Launcher.h"
+#include "TempDir.h"
+#include "audio/AudioEngine.h"
+#include "director/Director.h"
+#include "storage/SettingsStore.h"
+
+namespace {
+
+// Replaces "{dir}" in each argument with the test's folder.
+std::vector<std::string> expand(std::vector<std::string> args, const std::string& dir) {
+    for (auto& a : args)
+        if (auto at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir);
+    return args;
+}
+
+int runCommandLine(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"mirelock3"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return desktop::runCommandLine(int(argv.size()), argv.data());
+}
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value) setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (m_old.empty())
+            unsetenv(m_name);
+        else
+            setenv(m_name, m_old.c_str(), 1);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+};
+
+TEST(Launcher, EveryEarlyExitSaysWhyAndLeavesNothingBehind) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says; // on stderr, or on stdout for help and version
+        const char* videoDriver = nullptr;
+    };
+    const std::vector<std::string> run = {"--headless", "--frames", "3", "--data-dir", "{dir}/data", "--seed", "1"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = run;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "--headless"},
+        {{"--version"}, 0, "mirelock3 "},
+        {{"--frames", "ten"}, 2, "--frames needs a whole number"},
+        {with({"--set", "Life=lots"}), 2, "--set Life=lots: the value must be"},
+        {with({"--resources", "{dir}/missing"}), 1, "--resources {dir}/missing: not a folder"},
+        {with({"--input", "{dir}/missing.txt"}), 1, "{dir}/missing.txt: cannot be read"},
+        {with({"--input", "{dir}/bad.txt"}), 1, "bad.txt:1: expected"},
+        {with({"--record", "{dir}/plain/rec.txt"}), 1, "--record {dir}/plain/rec.txt: cannot be written"},
+        {{"--frames", "3", "--data-dir", "{dir}/data"}, 1, "the window could not start", "no-such-driver"},
+        {with({"--dump-every", "1", "--dump", "{dir}/plain/x.jsonl"}), 1, "--dump {dir}/plain/x.jsonl: cannot be written"},
+        {with({"--dump", "{dir}/plain/x.json"}), 1, "--dump {dir}/plain/x.json: cannot be written"},
+        {with({"--screenshot", "{dir}/plain/x.png"}), 1, "--screenshot {dir}/plain/x.png"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        dir.write("plain", "a file where a folder is expected");
+        dir.write("bad.txt", "1 wiggle\n");
+        const std::vector<std::string> args = expand(c.args, dir.path());
+        const std::string says = expand({c.says}, dir.path())[0];
+        const std::string label = args.back();
+        ScopedEnv driver("SDL_VIDEODRIVER", c.videoDriver);
+
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = runCommandLine(args);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(status, c.status) << label;
+        EXPECT_NE((c.status == 0 ? out : err).find(says), std::string::npos) << label << ": " << err;
+        EXPECT_EQ(eng::UserDefault::getInstance(), nullptr) << label;
+        EXPECT_FALSE(eng::Director::hasInstance()) << label;
+        EXPECT_EQ(eng::AudioEngine::getInstance().backend(), nullptr) << label;
+    }
+
+    // And the process is fit for a normal run afterwards.
+    test::TempDir dir;
+    EXPECT_EQ(runCommandLine(expand(with({"--dump", "{dir}/out.json"}), dir.path())), 0);
+    EXPECT_TRUE(std::ifstream(dir.file("out.json")).good());
+}
+
+} // namespace
