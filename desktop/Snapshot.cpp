@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "director/Director.h"
 #include "scene/Layer.h"
+#include "scene/Sprite.h"
 #include "storage/SettingsStore.h"
 
 namespace desktop {
@@ -50,6 +51,15 @@ void addNodes(eng::Node* node, const std::string& parentPath, json& out) {
         n["visible"] = node->isEffectivelyVisible();
         n["opacity"] = node->getOpacity();
         n["z"] = node->getLocalZOrder();
+        n["scaleX"] = tidy(node->getScaleX());
+        n["scaleY"] = tidy(node->getScaleY());
+        n["rotation"] = tidy(node->getRotation());
+        n["anchor"] = {tidy(node->getAnchorPoint().x), tidy(node->getAnchorPoint().y)};
+        const auto* sprite = dynamic_cast<const eng::Sprite*>(node);
+        n["flipX"] = sprite && sprite->isFlippedX();
+        n["flipY"] = sprite && sprite->isFlippedY();
+        const eng::Color3B& c = node->getColor();
+        n["color"] = {c.r, c.g, c.b};
         out.push_back(std::move(n));
     };
     size_t i = 0;
@@ -93,7 +103,7 @@ json makeSnapshot(long frame, const eng::SettingsStore* store) {
 
     json audio = json::array();
     for (const auto& r : eng::AudioEngine::getInstance().requests())
-        audio.push_back({{"frame", r.frame}, {"kind", r.kind}, {"file", r.file}});
+        audio.push_back({{"frame", r.frame}, {"kind", r.kind}, {"file", r.file}, {"loop", r.loop}});
     snap["audio"] = audio;
     snap["audioDropped"] = eng::AudioEngine::getInstance().requestsDropped();
 
@@ -113,6 +123,10 @@ json makeSnapshot(long frame, const eng::SettingsStore* store) {
     json game = json::object();
     if (scene && describeGameState(scene, game)) snap["game"] = game;
     else snap["game"] = nullptr;
+
+    json bodies;
+    if (scene && describeBodies(scene, bodies)) snap["bodies"] = bodies;
+    else snap["bodies"] = nullptr;
     return snap;
 }
 

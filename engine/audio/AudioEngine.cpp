@@ -28,7 +28,9 @@ std::string AudioEngine::resolve(const std::string& file) {
 
 // Requests carry the name the game used, not the resolved path, so dumps and tests read
 // the same with any resource folder.
-void AudioEngine::record(const char* kind, const std::string& file) { m_requests.push_back({m_frame, kind, file}); }
+void AudioEngine::record(const char* kind, const std::string& file, bool loop) {
+    m_requests.push_back({m_frame, kind, file, loop});
+}
 
 void AudioEngine::preloadEffect(const std::string& file) {
     record("preload-effect", file);
@@ -43,7 +45,7 @@ void AudioEngine::preloadBackgroundMusic(const std::string& file) {
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    record("effect", file);
+    record("effect", file, loop);
     std::string path = resolve(file);
     if (m_backend && !path.empty()) return m_backend->playEffect(path, loop, pitch, pan, gain);
     return 0;
@@ -53,7 +55,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
 // there is no device: the game's own logic (menus toggling music) must not depend on
 // whether a sound card exists.
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
-    record("music", file);
+    record("music", file, loop);
     m_currentMusic = file;
     m_musicPlaying = true;
     std::string path = resolve(file);

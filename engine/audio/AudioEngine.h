@@ -1,5 +1,5 @@
 #pragma once
-// The audio facade. Every request is recorded (frame, kind, file) whether or not a
+// The audio facade. Every request is recorded (frame, kind, file, loop) whether or not a
 // device plays it; the backend (SDL_mixer, or none) does the playing. A sound file that
 // cannot be found is logged once and skipped (still recorded). Only the newest
 // kKeptRequests requests are kept; requestsDropped() counts the others.
@@ -29,6 +29,7 @@ struct AudioRequest {
     long frame;
     std::string kind; // preload-effect | preload-music | effect | music | stop-music
     std::string file;
+    bool loop = false; // asked to loop (music and effects)
 };
 
 class AudioEngine {
@@ -58,7 +59,7 @@ public:
 
 private:
     std::string resolve(const std::string& file);
-    void record(const char* kind, const std::string& file);
+    void record(const char* kind, const std::string& file, bool loop = false);
 
     std::unique_ptr<AudioBackend> m_backend;
     RecentRecords<AudioRequest> m_requests{kKeptRequests};

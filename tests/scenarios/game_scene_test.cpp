@@ -52,6 +52,66 @@ const json* findNode(const json& snap, const std::string& path, const std::strin
 
 double fixtureWidth(int level) { return level == 1 ? 2000.0 : 1200.0 + 50.0 * level; }
 
+TEST(GameSceneRun, SnapshotShowsTheRunnersBodyTheRedLevelNumberAndTheLevelMusicLooping) {
+    test::TempDir dir;
+    auto o = run(dir, 120);
+    o.level = 1;
+    ASSERT_EQ(desktop::runGame(o), 0);
+    const json d = readJson(dir.file("out.json"));
+    ASSERT_EQ(d["scene"], "GameScene");
+
+    // The runner's body, where the game section says he is, with his foot and chest.
+    const json& r = d["game"]["runner"];
+    const json* body = nullptr;
+    int ground = 0;
+    for (const auto& b : d["bodies"]) {
+        if (b["tag"] == "Player") body = &b;
+        if (b["tag"] == "Line") {
+            ++ground;
+            EXPECT_EQ(b["type"], "static");
+            EXPECT_EQ(b["sensor"], false);
+        }
+    }
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(ground, 0);
+    EXPECT_EQ((*body)["type"], "dynamic");
+    EXPECT_EQ((*body)["enabled"], true);
+    EXPECT_EQ((*body)["sensor"], false);
+    EXPECT_NEAR((*body)["x"].get<double>(), r["x"].get<double>(), 1e-2);
+    EXPECT_NEAR((*body)["vx"].get<double>(), r["vx"].get<double>(), 1e-2);
+    ASSERT_EQ((*body)["fixtures"].size(), 2u);
+    for (const auto& f : (*body)["fixtures"]) {
+        EXPECT_EQ(f["sensor"], false);
+        if (f["shape"] == "polygon") {
+            EXPECT_GT(f["size"][1].get<double>(), f["size"][0].get<double>()) << "the chest";
+        } else {
+            EXPECT_EQ(f["shape"], "circle") << "the foot";
+        }
+    }
+
+    // The level number, tinted red, with its label.
+    int red = 0;
+    for (const auto& n : d["nodes"]) {
+        if (n["text"] == "1" && n["path"].get<std::string>().rfind("GameScene/HudLayer/Menu/MenuItemLabel", 0) == 0) {
+            EXPECT_EQ(n["color"], json::array({255, 0, 0})) << n["path"];
+            ++red;
+        }
+    }
+    EXPECT_EQ(red, 2) << "the item and its label";
+
+    // The level's music loops; its preload does not.
+    const json* music = nullptr;
+    for (const auto& a : d["audio"]) {
+        if (a["kind"] == "music") music = &a;
+        if (a["kind"] == "preload-music") {
+            EXPECT_EQ(a["loop"], false) << a["file"];
+        }
+    }
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ((*music)["file"], "GT1.mp3");
+    EXPECT_EQ((*music)["loop"], true);
+}
+
 TEST(GameSceneRun, CityLevelOneStandsTheRunnerOnTheGroundWithTheCameraBehindAndTheHud) {
     test::TempDir dir;
     auto o = run(dir, 300);

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -54,6 +55,20 @@ std::vector<json> run(const test::TempDir& dir, int playerType) {
     return out;
 }
 
+// The runner's body in a snapshot, or null.
+const json* runnerBody(const json& snap) {
+    for (const auto& b : snap["bodies"])
+        if (b["tag"] == "Player") return &b;
+    return nullptr;
+}
+
+// The visible node showing `image` on the play layer, or null.
+const json* shown(const json& snap, const std::string& image) {
+    for (const auto& n : snap["nodes"])
+        if (n["path"] == "GameScene/Layer/Sprite" && n["image"] == image && n["visible"].get<bool>()) return &n;
+    return nullptr;
+}
+
 // The image of the runner's sprite (or the roll sprite) in a snapshot, "" for none.
 std::string runnerImage(const json& snap, const std::function<bool(const std::string&)>& isRunner) {
     for (const auto& n : snap["nodes"]) {
@@ -95,6 +110,18 @@ TEST_P(RunnerForms, LevelOneTakesHimThroughEveryForm) {
             EXPECT_NEAR(y, 80.0, 0.5);
             ++rolling;
             rollImage = runnerImage(s, [](const std::string& i) { return i == "rollPlayer-ipad.png"; });
+            // The ball is one circle, and its sprite turns as the body does (clockwise on
+            // screen for the body's counter-clockwise radians).
+            const json* body = runnerBody(s);
+            const json* ball = shown(s, "rollPlayer-ipad.png");
+            if (body && ball) {
+                EXPECT_EQ((*body)["fixtures"].size(), 1u);
+                EXPECT_EQ((*body)["fixtures"][0]["shape"], "circle");
+                const double turn = (*ball)["rotation"].get<double>() + (*body)["angle"].get<double>() * 57.29578;
+                EXPECT_NEAR(std::remainder(turn, 360.0), 0.0, 0.2) << "frame " << s["frame"];
+            } else {
+                ADD_FAILURE() << "no ball or no body, frame " << s["frame"];
+            }
         }
         if (rope && !skate && x > 2400 && x < 2600) {
             ++hanging;
@@ -126,7 +153,11 @@ TEST_P(RunnerForms, LevelOneTakesHimThroughEveryForm) {
     EXPECT_NEAR(last["y"].get<double>(), 80.0, 0.5);
 
     int jumps = 0;
-    for (const auto& a : snaps.back()["audio"]) jumps += a["kind"] == "effect" && a["file"] == "ML2Jump_New.mp3";
+    for (const auto& a : snaps.back()["audio"])
+        if (a["kind"] == "effect" && a["file"] == "ML2Jump_New.mp3") {
+            ++jumps;
+            EXPECT_EQ(a["loop"], false);
+        }
     EXPECT_EQ(jumps, 3) << "three jumps from the ground";
     for (const auto& line : snaps.back()["log"]) EXPECT_EQ(line.get<std::string>().find("image:"), std::string::npos) << line;
 }
