@@ -256,7 +256,6 @@ private:
     // Creates the shop overlay in the HUD layer at z 52 unless one is open.
     void openShopOverlay();
 
-    // Members in the order the layer's description gives them.
     LayerCamera m_gameCamera;   // target: this layer (grid units)
     LayerCamera m_screenCamera; // target: the unscaled layer (points)
     eng::RefPtr<Shop> m_shop;   // shop overlay opened from the level; null when closed

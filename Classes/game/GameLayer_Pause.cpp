@@ -193,7 +193,7 @@ void GameLayer::AutoRunClicked(bool fromButton) {
     storeInt("AutoRunCount", n - 1);
     setAutoRunCount(n - 1);
     EnableAutoRunBtn(false);
-    // The runner's autorun form comes with the power-ups; until then the runner runs on as before.
+    // The runner has no autorun form of his own: he runs on as before.
     setShown(m_autorunGlow.get(), false);
     setShown(m_autorunArrow.get(), false);
 }

@@ -27,9 +27,9 @@
 // (getRollforPlayer, setVisibilityforPlayer, TranisitionRuntoHang, TranisitionSkatetoRun,
 // AnimationforPlayer2, StopActionforPlayer, RollPlayerWithOutBike, getSprAutoRun).
 //
-// Power-ups (magnet, autorun, booster, bike) and the death and finish sequences are built
-// with their own issues; their members are here and updatePlayer calls their hooks in
-// order, which do nothing yet (see the "not built yet" section).
+// Power-ups (magnet, autorun, booster, bike) and the death and finish sequences join him
+// through hooks (Player_Hooks.cpp) that updatePlayer and the form changes call in order;
+// they leave him as he is, and a bike pickup gives him his running body back.
 #include <box2d/box2d.h>
 
 #include "terrain/BodyTags.h"
@@ -88,9 +88,8 @@ public:
     // `above`: he is above the rope segment (skate) rather than under it (hang);
     // `endPillarX`: grid x of the rope's end pillar.
     void onTouchRope(bool above, float endPillarX);
-    // An obstacle of `type` was touched. Only the bike (19) and glider (18) pickups do
-    // something here yet: they set or clear the bike flags. Hazards, pickups, markers and
-    // the finish come with the obstacles.
+    // An obstacle of `type` was touched. Only the bike (19) and glider (18) pickups change
+    // the runner here: they set or clear the bike flags; every other type leaves him as he is.
     void onTouchObstacle(int type);
     void setTouchSpring(bool value) { touchSpring = value; }
     bool getTouchSpring() const { return touchSpring; }
@@ -123,11 +122,11 @@ public:
     void EmitDustEffect();
     void DeleteDustEffect();
 
-    // --- power-ups, bike, death and finish: not built yet (hooks called in order) ---
+    // --- power-ups, bike, death and finish: hooks, called in order, that leave him as he is ---
     void ExtraEffectsforPlayer(float dt);
     void setBikeForPlayer();
-    // Until the bike form exists the runner gets his running body back at p, so a level
-    // goes on after a bike pickup.
+    // There is no bike body: the runner gets his running body back at p, so a level goes
+    // on after a bike pickup.
     void CreatePlayerWithBike(eng::Point p);
     void RollPlayerwithBike();
     void RunBikeAnimation();
@@ -191,7 +190,6 @@ private:
     void runAnimation(eng::Animation* frames, bool forever);
     eng::Layer* unscaledLayer() const;
 
-    // Members in the order the runner's description gives them.
     GameLayer* gameLayer = nullptr; // owner, not owned
     b2World* world = nullptr;       // the game layer's
     b2Body* body = nullptr;         // owned; null while the runner has none

@@ -1,7 +1,6 @@
 // Player: the places where power-ups, the bike and the death and finish sequences join
-// the runner. updatePlayer and the form changes call them in their order; what they do
-// comes with those features. Until then they leave the runner as he is, and the bike
-// pickup gives him his running body back so a level goes on.
+// the runner. updatePlayer and the form changes call them in their order. They leave the
+// runner as he is, and a bike pickup gives him his running body back so a level goes on.
 #include "runner/Player.h"
 
 void Player::ExtraEffectsforPlayer(float) {}

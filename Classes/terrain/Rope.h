@@ -77,7 +77,6 @@ private:
     void createRopePillarFromXML(eng::Point s, eng::Point e);
     b2Body* createAnchor(b2BodyType type, b2Vec2 at);
 
-    // Members in the order the rope's description gives them.
     GameLayer* m_gameLayer = nullptr; // not owned
     b2World* m_world = nullptr;       // the game layer's
     eng::Point m_start, m_end;
