@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test test-clang build deps asan clean
+.PHONY: run test test-clang build game deps asan clean
 
 deps:
 	@scripts/install-deps
@@ -14,7 +14,11 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The game alone: no tests or benchmarks are built on the way.
+game: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target mirelock3
+
+run: game
 	$(BUILD)/desktop/mirelock3 $(ARGS)
 
 test: build

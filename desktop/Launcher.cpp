@@ -260,6 +260,9 @@ int GameRun::startPlatform() {
     if (!m_platform->init(config, &error)) {
         std::fprintf(stderr, "mirelock3: the %s could not start: %s\n", m_opt.headless ? "off-screen renderer" : "window",
                      error.c_str());
+        if (!m_opt.headless)
+            std::fprintf(stderr, "mirelock3: without a window, run it with --headless, or give it a virtual display: "
+                                 "xvfb-run -a mirelock3\n");
         return 1;
     }
 

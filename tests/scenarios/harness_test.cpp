@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 #include "Cli.h"
@@ -26,6 +28,22 @@ desktop::Options headless(const test::TempDir& dir, long frames) {
     o.dumpFile = dir.file("out.json");
     return o;
 }
+
+// Unsets an environment variable for the guard's lifetime.
+class Unset {
+public:
+    explicit Unset(const char* name) : m_name(name) {
+        if (const char* v = std::getenv(name)) m_saved = v;
+        ::unsetenv(name);
+    }
+    ~Unset() {
+        if (m_saved) ::setenv(m_name, m_saved->c_str(), 1);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_saved;
+};
 
 json readJson(const std::string& path) {
     std::ifstream in(path);
@@ -178,6 +196,22 @@ TEST(Harness, OptionParsing) {
     ASSERT_EQ(desktop::parseOptions(7, args, o, error), desktop::ParseResult::Run);
     EXPECT_EQ(o.resources, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(o.seed, 9u);
+}
+
+TEST(Harness, AWindowWithNoDisplayStopsAndSaysHowToRunInstead) {
+    Unset driver("SDL_VIDEODRIVER"), x11("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    test::TempDir dir;
+    auto o = headless(dir, 5);
+    o.headless = false;
+    o.mute = true;
+    testing::internal::CaptureStderr();
+    const int status = desktop::runGame(o);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_NE(err.find("xvfb-run"), std::string::npos) << err;
+    EXPECT_FALSE(std::ifstream(dir.file("out.json")).good()) << "it did not run invisibly";
 }
 
 TEST(Harness, DumpEveryWritesJsonLines) {

@@ -104,6 +104,15 @@ bool SdlPlatform::init(const PlatformConfig& config, std::string* error) {
         }
         m_videoInit = true;
         m_videoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : driver;
+        // With no display SDL falls back to a driver that shows nothing; a window asked
+        // for must not run invisibly (the environment may still choose one on purpose).
+        const bool invisible = m_videoDriver == "offscreen" || m_videoDriver == "dummy";
+        if (!m_config.headless && invisible && !(envDriver && *envDriver)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            m_videoInit = false;
+            if (error) *error = "no display found (DISPLAY and WAYLAND_DISPLAY lead to none)";
+            return false;
+        }
         if (createWindow(&why) && createRenderer(&why)) return true;
         m_renderer.reset();
         m_window.reset();
