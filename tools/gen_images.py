@@ -298,9 +298,9 @@ def menus():
     for state, pressed in (("normal", False), ("active", True)):
         out["shop_%s.png" % state] = ui.button(300, 130, ui.PURPLE, pressed, icon=None, caption="Shop",
                                                caption_size=64)
-        # shown squeezed to 0.7 x 1.1 on the main menu: drawn 1.5 times wider
-        out["arcade_%s.png" % state] = wide_button(ui.GREEN, pressed, "Arcade")
-        out["campaign_%s.png" % state] = wide_button(ui.BLUE, pressed, "Campaign")
+        # centres 69 and 87 points from the right and left edges of the main menu
+        out["arcade_%s.png" % state] = wide_button(ui.GREEN, pressed, "Arcade", 210)
+        out["campaign_%s.png" % state] = wide_button(ui.BLUE, pressed, "Campaign", 270)
         out["left_%s.png" % state] = ui.button(70, 90, ui.ORANGE, pressed, icon=ui.icon_arrow_left, radius=16)
     out["levelframe.png"] = level_frame()
     a = Art(24, 24)
@@ -333,9 +333,18 @@ def menus():
     return out
 
 
-def wide_button(col, pressed, caption):
-    im = ui.button(400, 160, col, pressed, caption=caption, caption_size=70)
-    return im.convert("RGBa").resize((600, 160), Image.LANCZOS).convert("RGBA")
+def wide_button(col, pressed, caption, w):
+    """A mode button of the main menu. The menu layer (0.79) shows it squeezed to
+    0.7 x 1.1 at the screen's edge, so it is drawn 1.5 times wider than it looks and
+    only as wide (w) as fits between its centre and the edge. 120 high: the level
+    selection also shows the campaign button, at 0.8, as its title at the top."""
+    bw, h = int(round(w / 1.5)), 120
+    room = (bw - 2 * max(3, min(bw, h) * 0.06)) * 0.88
+    size, narrow = 60, 0.82  # condensed, so the caption can be taller
+    while size > 12 and Art(bw, h).text_width(caption, "display", size) * narrow > room:
+        size -= 1
+    im = ui.button(bw, h, col, pressed, caption=caption, caption_size=size, stretch=narrow)
+    return im.convert("RGBa").resize((w, h), Image.LANCZOS).convert("RGBA")
 
 
 def title():
@@ -349,12 +358,12 @@ def title():
 
 
 def splash():
-    """Launch image. The menu layer shows it at 0.79 about a point right of and
-    above the screen centre, so it is drawn large and centred on what shows."""
-    w, h = 1580, 1172
+    """Launch image. The menu layer shows it at 0.79, centred on the screen (4.5
+    points right of the centre, 1.6 below): drawn large enough to cover it all."""
+    w, h = 1320, 984
     a = Art(w, h, ss=1)
     a.rect((0, 0, w, h), Linear((0, 0), (0, h), (20, 40, 80), (40, 110, 120), (10, 30, 40)))
-    cx, cy = 648, 640
+    cx, cy = w // 2, h // 2
     a.circle(cx, cy - 20, 420, Radial((cx, cy - 20), 420, (255, 220, 120, 120), (255, 200, 100, 0)))
     im = fg.render(fg.run_pose(0.25), fg.LOOK1, 260, 320, 280, ("feet", 130, 10), ss=2)
     a.overlay(im, cx - 380, cy - 250)

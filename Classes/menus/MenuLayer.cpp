@@ -103,7 +103,11 @@ MenuLayer::~MenuLayer() {
 }
 
 void MenuLayer::ScaleforAndroid() {
-    // Design points, no layout factors: the layer shrinks about its centre.
+    // Design points, no layout factors. (112, 79) is the offset that centres a layout
+    // shrunk to 0.79 about its bottom-left corner (1024 · 0.21 / 2, 768 · 0.21 / 2), so the
+    // layer is anchored at that corner: shrunk about its centre, as layers are by default,
+    // the same offset would push the sound and jungle buttons off the right edge.
+    setAnchorPoint(Point(0, 0));
     setScale(0.79f);
     setPosition(Point(112, 79));
 }

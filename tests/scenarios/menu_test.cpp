@@ -138,6 +138,24 @@ TEST_F(MenuTest, ANewMenuRestartsTheInterstitialCounter) {
     EXPECT_EQ(m_iShowAd, 0);
 }
 
+// The layer is shrunk to 0.79 from its corner and placed at (112, 79): the layout sits in
+// the middle of the screen and every button a player can press is whole on it.
+TEST_F(MenuTest, TheShrunkLayoutIsCentredAndEveryButtonIsWholeOnScreen) {
+    openMenu();
+    const eng::Rect screen(0, 0, 1024, 768);
+    const eng::Rect frame = layer->getMenu()->childrenInDrawOrder().at(3)->getWorldBoundingBox();
+    EXPECT_NEAR(frame.getMidX(), 512, 8);
+    EXPECT_NEAR(frame.getMidY(), 384, 8);
+    for (eng::Node* item : layer->getMenu()->childrenInDrawOrder()) {
+        auto* button = dynamic_cast<eng::MenuItem*>(item);
+        if (!button || !button->isEnabled()) continue;
+        const eng::Rect box = button->getWorldBoundingBox();
+        EXPECT_TRUE(screen.containsPoint(box.origin) && screen.containsPoint(Point(box.getMaxX(), box.getMaxY())))
+            << button->describeImage() << " at " << box.origin.x << "," << box.origin.y << " size "
+            << box.size.width << "x" << box.size.height;
+    }
+}
+
 TEST_F(MenuTest, TheThirteenItemsInOrderWithOneSoundButtonShown) {
     openMenu();
     EXPECT_EQ(layer->getScale(), 0.79f);
