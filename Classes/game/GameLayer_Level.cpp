@@ -1,5 +1,7 @@
 // GameLayer: level assembly, the level draw and the endless chain of stages.
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "app/AppGlobals.h"
 #include "scenery/Background.h"
@@ -11,6 +13,7 @@
 #include "terrain/RectangleManager.h"
 #include "terrain/RopeManager.h"
 #include "scenery/ScrollingLayer.h"
+#include "base/Log.h"
 #include "storage/SettingsStore.h"
 
 namespace {
@@ -31,15 +34,29 @@ void removeFromHud(eng::RefPtr<eng::Sprite>& sprite) {
     sprite.reset();
 }
 
+// A stage narrower than the minimum is measured as the minimum: a level without
+// platforms is 0 wide, and a chain of such stages would append a stage every frame
+// without the runner ever getting past them.
+float endlessStageWidth(const XmlParsing& reader) {
+    return std::max(reader.getStageWidth(), levellimits::kMinStageWidth);
+}
+
 } // namespace
 
 void GameLayer::measureStageWidths() {
     m_stageWidths.clear();
     if (store()) store()->setBoolForKey("JungleFirstTime", true);
+    std::string narrow;
     for (int level = 1; level <= kLevelCount; ++level) {
         m_levelReader.reset();
         m_levelReader = eng::makeRef<XmlParsing>(level, this, true);
-        m_stageWidths.push_back(StrStageWidth{level, m_levelReader->getStageWidth()});
+        const float width = endlessStageWidth(*m_levelReader);
+        if (width != m_levelReader->getStageWidth()) narrow += (narrow.empty() ? "" : ", ") + std::to_string(level);
+        m_stageWidths.push_back(StrStageWidth{level, width});
+    }
+    if (!narrow.empty()) {
+        eng::Log::write("level: stages narrower than " + std::to_string(static_cast<int>(levellimits::kMinStageWidth)) +
+                        " units are measured as that wide: levels " + narrow);
     }
     // The reader of level 24 stays until ParseXml replaces it.
 }
@@ -99,7 +116,7 @@ void GameLayer::ParseXml(int level, bool) {
     if (m_autorunCountLabel) m_autorunCountLabel->setString(std::to_string(storedInt("AutoRunCount")));
 
     m_levelReader = eng::makeRef<XmlParsing>(level, this, false);
-    m_trackEnd += m_levelReader->getStageWidth();
+    m_trackEnd += m_theme == kJungle ? endlessStageWidth(*m_levelReader) : m_levelReader->getStageWidth();
 
     SetStarCount1(storedInt("NewStarCount"));
 }

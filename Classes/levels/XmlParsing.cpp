@@ -13,6 +13,8 @@ namespace {
 
 constexpr float kYRaise = 30.0f; // level files are authored 30 units lower than shown
 
+std::string whole(float v) { return std::to_string(static_cast<long>(v)); }
+
 int kindOf(const char* assetType) {
     if (std::strcmp(assetType, "Line") == 0) return levelkind::kLine;
     if (std::strcmp(assetType, "Obstacle") == 0) return levelkind::kObstacle;
@@ -52,9 +54,18 @@ void XmlParsing::parseXmlFile(const std::string& fileName) {
 
 int XmlParsing::parseXMLFileName(const std::string& fullPath) {
     std::string error;
-    if (eng::SaxReader::parseFile(fullPath, *this, &error)) return 1;
+    const bool whole = eng::SaxReader::parseFile(fullPath, *this, &error);
+    if (m_skipped > levellimits::kReportedSkips)
+        eng::Log::write("level: " + m_fileName + ": " + std::to_string(m_skipped - levellimits::kReportedSkips) +
+                        " more records skipped");
+    if (whole) return 1;
     eng::Log::write("level: " + m_fileName + ": " + error + "; records after it are not read");
     return 0;
+}
+
+void XmlParsing::skip(const std::string& why) {
+    if (++m_skipped > levellimits::kReportedSkips) return;
+    eng::Log::write("level: " + m_fileName + ": record " + std::to_string(m_recordIndex) + " skipped: " + why);
 }
 
 void XmlParsing::startElement(const std::string& name, const Attributes& attributes) {
@@ -64,21 +75,48 @@ void XmlParsing::startElement(const std::string& name, const Attributes& attribu
     if (name != "Asset") return;
     ++m_recordIndex;
 
+    if (m_recordIndex > levellimits::kMaxRecords) {
+        stopParsing("more than " + std::to_string(levellimits::kMaxRecords) + " records");
+        return;
+    }
+
     static constexpr const char* kCoordinates[8] = {"PosX1", "PosY1", "PosX2", "PosY2",
                                                     "PosX3", "PosY3", "PosX4", "PosY4"};
     float v[8];
     for (int i = 0; i < 8; ++i) {
-        v[i] = static_cast<float>(std::atof(valueForKey(kCoordinates[i], &values)));
-        if (!std::isfinite(v[i])) {
-            eng::Log::write("level: " + m_fileName + ": record " + std::to_string(m_recordIndex) + " skipped: " +
-                            kCoordinates[i] + " \"" + valueForKey(kCoordinates[i], &values) +
-                            "\" is not a finite number");
-            return;
-        }
+        const char* text = valueForKey(kCoordinates[i], &values);
+        v[i] = static_cast<float>(std::atof(text));
+        if (!std::isfinite(v[i])) return skip(std::string(kCoordinates[i]) + " \"" + text + "\" is not a finite number");
+        if (std::fabs(v[i]) > levellimits::kMaxCoordinate)
+            return skip(std::string(kCoordinates[i]) + " \"" + text + "\" is outside \u00b1" + whole(levellimits::kMaxCoordinate));
     }
     const int type = std::atoi(valueForKey("Type", &values));
     const int kind = kindOf(valueForKey("AssetType", &values));
     const float x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3], x3 = v[4], y3 = v[5], x4 = v[6], y4 = v[7];
+
+    using levellimits::kMaxSpan;
+    using levellimits::kMinEdge;
+    auto length = [](float ax, float ay, float bx, float by) { return std::hypot(bx - ax, by - ay); };
+    if (kind == levelkind::kLine) {
+        const float surface = length(x1, y1, x2, y2);
+        if (surface < kMinEdge) return skip("a ground line shorter than " + whole(kMinEdge) + " unit");
+        if (std::fabs(x2 - x1) > kMaxSpan) return skip("a ground line longer than " + whole(kMaxSpan) + " units");
+    } else if (kind == levelkind::kRectangle) {
+        // Corners 1 lower left, 2 lower right, 3 upper right, 4 upper left; the physics
+        // uses the top (4 to 3), the left side (4 to 1) and the bottom (1 to 2).
+        const float width = x2 - x1, height = y4 - y1;
+        if (!(width > 0.0f && height > 0.0f))
+            return skip("a platform with no area (width " + std::to_string(width) + ", height " +
+                        std::to_string(height) + ")");
+        if (length(x4, y4, x3, y3) < kMinEdge || length(x4, y4, x1, y1) < kMinEdge || length(x1, y1, x2, y2) < kMinEdge)
+            return skip("a platform edge shorter than " + whole(kMinEdge) + " unit");
+        if (width > kMaxSpan || std::fabs(x3 - x4) > kMaxSpan) return skip("a platform wider than " + whole(kMaxSpan) + " units");
+    } else if (kind == levelkind::kRopePillar) {
+        if (length(x1, y1, x2, y2) > levellimits::kMaxRopeSpan) return skip("a rope longer than " + whole(levellimits::kMaxRopeSpan) + " units");
+    }
+    const RecordKey key{kind, {x1, y1, x2, y2, x3, y3, x4, y4}, type};
+    if (auto [it, fresh] = m_delivered.emplace(key, m_recordIndex); !fresh)
+        return skip("the same as record " + std::to_string(it->second));
 
     if (kind == levelkind::kRectangle) {
         // Bounds use the values as read; only platforms widen the stage.

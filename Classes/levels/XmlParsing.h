@@ -8,15 +8,26 @@
 // attributes read as 0; 30 is added to every y; the points go out in the order
 // A = point 1, B = point 4, C = point 2, D = point 3. Kinds: "Line" 1, "Obstacle" 2,
 // "RopePillar" 3, "Rectangle" 4, anything else -1 (passed on; the sink ignores it).
-// A record with a coordinate that is not a finite number is skipped with one log line,
-// since NaN or infinity would reach the physics world.
+// What the physics cannot hold never reaches it. A record is skipped, with a log line
+// naming it, and the rest of the level is kept, when:
+// - a coordinate (as written, before the +30) is not a finite number or lies outside
+//   ±kMaxCoordinate grid units;
+// - a ground line is shorter than kMinEdge or longer than kMaxSpan;
+// - a platform has no area (its width PosX2 − PosX1 or its height PosY4 − PosY1 is not
+//   positive), an edge the physics uses shorter than kMinEdge, or a width above kMaxSpan;
+// - a rope runs longer than kMaxRopeSpan;
+// - it repeats an earlier record exactly (same kind, points and type).
+// The first kReportedSkips skipped records of a file get a line each, the rest one line
+// together. A file stops being read after kMaxRecords "Asset" records (one line).
 //
 // Stage width: the largest PosX3 minus the smallest PosX1 of the "Rectangle" records,
 // both bounds starting at 0; a file without rectangles is 0 wide.
 //
 // Callers depend on the names as spelled here (parseXMLFileName next to parseXmlFile).
+#include <array>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "base/Ref.h"
 #include "base/Types.h"
@@ -30,6 +41,19 @@ public:
     virtual void SaveAllLevels(int level, int kind, eng::Point a, eng::Point b, eng::Point c, eng::Point d,
                                int type) = 0;
 };
+
+// Limits of what a level file may ask of the game (grid units unless said).
+namespace levellimits {
+inline constexpr float kMaxCoordinate = 1'000'000.0f;
+inline constexpr float kMinEdge = 1.0f;
+inline constexpr float kMaxSpan = 65'536.0f; // 512 ground tiles of 128
+inline constexpr float kMaxRopeSpan = 4'096.0f;
+inline constexpr int kMaxRecords = 2'000;
+inline constexpr int kReportedSkips = 20;
+// The endless run measures a stage narrower than this as this wide, so the chain of
+// stages always moves on (a stage without platforms is 0 wide).
+inline constexpr float kMinStageWidth = 480.0f;
+} // namespace levellimits
 
 namespace levelkind {
 inline constexpr int kLine = 1;
@@ -73,4 +97,10 @@ private:
     bool m_saveMode = false;
     std::string m_fileName;
     int m_recordIndex = 0; // "Asset" records seen so far (for log lines)
+    int m_skipped = 0;
+    // Records delivered so far (kind, the eight numbers, type), to refuse exact repeats.
+    using RecordKey = std::tuple<int, std::array<float, 8>, int>;
+    std::map<RecordKey, int> m_delivered;
+
+    void skip(const std::string& why);
 };

@@ -2,10 +2,11 @@
 
 #include "app/AppGlobals.h"
 #include "game/GameLayer.h"
+#include "terrain/GroundTiles.h"
 #include "terrain/Physics.h"
 
 namespace {
-constexpr float kTileWidth = 128.0f; // grid units
+constexpr float kTileWidth = kGroundTileWidth;
 constexpr float kTileOverlap = 5.0f; // points: neighbouring tiles overlap, no seams
 constexpr float kPtm = 32.0f;        // grid units per metre
 constexpr int kTileZ = 3;
@@ -33,8 +34,9 @@ void Rectangle::createRectangleBody() {
         m_body = physics::createBody(*m_world, def);
     }
 
-    m_fullTiles = static_cast<int>(w / kTileWidth);
-    const float rest = w / kTileWidth - static_cast<float>(m_fullTiles);
+    const GroundTiles tiles = groundTilesFor(w);
+    m_fullTiles = tiles.full;
+    const float rest = tiles.rest;
     eng::Texture* texture = m_groundBatch ? m_groundBatch->getTexture() : nullptr;
     auto addTile = [&](float width, float x) {
         auto tile = eng::Sprite::createWithTexture(texture, eng::Rect(0, 0, width, h * yOff));
@@ -54,8 +56,11 @@ void Rectangle::createRectangleBody() {
 
     if (!m_body) return;
     auto addEdge = [&](eng::Point a, eng::Point b, float friction) {
+        const b2Vec2 va(a.x / kPtm, a.y / kPtm), vb(b.x / kPtm, b.y / kPtm);
+        // An edge of no length has no normal to collide along: it is left out.
+        if (b2DistanceSquared(va, vb) < b2_linearSlop * b2_linearSlop) return;
         b2EdgeShape edge;
-        edge.SetTwoSided(b2Vec2(a.x / kPtm, a.y / kPtm), b2Vec2(b.x / kPtm, b.y / kPtm));
+        edge.SetTwoSided(va, vb);
         b2FixtureDef fd;
         fd.shape = &edge;
         fd.density = 1.0f;

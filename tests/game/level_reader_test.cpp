@@ -58,6 +58,14 @@ protected:
 
 bool same(eng::Point p, float x, float y) { return p.x == x && p.y == y; }
 
+// A 30-unit-high platform record from x1 to x2 (bottom), PosX3 = x3 (top right).
+std::string platform(const std::string& x1, const std::string& x3, const std::string& y4 = "80",
+                     const std::string& x2 = "") {
+    const std::string bottomRight = x2.empty() ? x3 : x2;
+    return R"(<Asset AssetType="Rectangle" PosX1=")" + x1 + R"(" PosY1="50" PosX2=")" + bottomRight +
+           R"(" PosY2="50" PosX3=")" + x3 + R"(" PosY3="80" PosX4=")" + x1 + R"(" PosY4=")" + y4 + R"("/>)";
+}
+
 TEST_F(LevelReaderTest, LineRecordArrivesWithItsPointsInTheOrderOneFourTwoThreeRaisedByThirty) {
     level(3, R"(<Level><Asset AssetType="Line" PosX1="100" PosY1="50" PosX2="300" PosY2="50"/></Level>)");
     auto reader = read(3);
@@ -94,7 +102,8 @@ TEST_F(LevelReaderTest, KindsAreCaseSensitiveAndUnknownOnesPassThroughAsMinusOne
         {R"(AssetType="Ropepillar")", -1}, {"", -1},
     };
     for (const auto& c : cases) {
-        level(1, std::string("<Level><Asset ") + c.attribute + R"( PosX1="5"/></Level>)");
+        level(1, std::string("<Level><Asset ") + c.attribute +
+                     R"( PosX1="5" PosY1="0" PosX2="105" PosY2="0" PosX3="105" PosY3="40" PosX4="5" PosY4="40"/></Level>)");
         read(1);
         ASSERT_EQ(sink.records.size(), 1u) << c.attribute;
         EXPECT_EQ(sink.records[0].kind, c.kind) << c.attribute;
@@ -123,17 +132,16 @@ TEST_F(LevelReaderTest, OnlyElementsNamedExactlyAssetAreRecordsAtAnyDepthInDocum
 
 TEST_F(LevelReaderTest, StageWidthSpansTheRectanglesWithBothBoundsStartingAtZero) {
     const struct {
-        const char* assets;
+        std::string assets;
         float width;
     } cases[] = {
-        {R"(<Asset AssetType="Rectangle" PosX1="40" PosX3="2000"/>)", 2000.0f},
-        {R"(<Asset AssetType="Rectangle" PosX1="-60" PosX3="500"/>)", 560.0f},
+        {platform("40", "2000"), 2000.0f},
+        {platform("-60", "500"), 560.0f},
         {R"(<Asset AssetType="Line" PosX1="-500" PosX2="9000"/><Asset AssetType="Obstacle" PosX1="7000"/>
-            <Asset AssetType="RopePillar" PosX1="-300" PosX2="8000"/>)", 0.0f},
-        {R"(<Asset AssetType="Rectangle" PosX1="300" PosX3="900"/><Asset AssetType="Rectangle" PosX1="100" PosX3="400"/>)",
-         900.0f},
+            <Asset AssetType="RopePillar" PosX1="-300" PosX2="800"/>)", 0.0f},
+        {platform("300", "900") + platform("100", "400"), 900.0f},
         // Bounds read PosX1 and PosX3 as written, not the lower of the two.
-        {R"(<Asset AssetType="Rectangle" PosX1="800" PosX3="-200"/>)", 0.0f},
+        {platform("800", "-200", "80", "900"), 0.0f},
     };
     for (const auto& c : cases) {
         level(5, std::string("<Level>") + c.assets + "</Level>");
@@ -163,9 +171,8 @@ TEST_F(LevelReaderTest, NumbersFollowAtofAndTypesFollowAtoi) {
 
 TEST_F(LevelReaderTest, NonFiniteCoordinateSkipsItsRecordWithOneLineNamingFileAndRecord) {
     for (const char* bad : {"nan", "inf", "-INF", "1e999"}) {
-        level(7, std::string(R"(<Level><Asset AssetType="Line" PosX1="1" PosX2="2"/>
-            <Asset AssetType="Rectangle" PosX1="0" PosX3="400" PosY4=")") + bad + R"("/>
-            <Asset AssetType="Rectangle" PosX1="0" PosX3="300"/></Level>)");
+        level(7, std::string(R"(<Level><Asset AssetType="Line" PosX1="1" PosX2="2"/>)") + platform("0", "400", bad) +
+                     platform("0", "300") + "</Level>");
         eng::LogCapture log;
         auto reader = read(7);
         ASSERT_EQ(sink.records.size(), 2u) << bad;
@@ -188,7 +195,7 @@ TEST_F(LevelReaderTest, MissingFileIsAnEmptyLevelAndMalformedFileKeepsItsFirstRe
         EXPECT_TRUE(log.contains("level: LevelData11.xml: not found")) << "one line names the file";
     }
     {
-        level(12, R"(<Level><Asset AssetType="Rectangle" PosX1="0" PosX3="640"/><Asset AssetType="Line" </Level>)");
+        level(12, "<Level>" + platform("0", "640") + R"(<Asset AssetType="Line" </Level>)");
         eng::LogCapture log;
         auto reader = read(12);
         ASSERT_EQ(sink.records.size(), 1u);
@@ -216,6 +223,91 @@ TEST(ValueForKey, EmptyTextForNullMapAndMissingKey) {
     EXPECT_STREQ(valueForKey("PosX1", &m), "12");
     EXPECT_STREQ(valueForKey("PosY1", &m), "");
     EXPECT_STREQ(valueForKey("PosX1", nullptr), "");
+}
+
+} // namespace
+
+namespace {
+
+// Files that once aborted, crashed or exhausted the game: each bad record is skipped with
+// one line naming it, and the records around it are kept.
+TEST_F(LevelReaderTest, RecordsThePhysicsCannotHoldAreSkippedAndTheRestKept) {
+    const std::string good = R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="900" PosY2="50"/>)";
+    const std::string after = platform("1200", "1500");
+    const struct {
+        const char* name;
+        std::string record;
+        const char* reason;
+        std::string doctype = "";
+    } cases[] = {
+        {"corners at 1e30", R"(<Asset AssetType="Rectangle" PosX1="-1e30" PosY1="-1e30" PosX2="1e30" PosY2="-1e30"
+            PosX3="1e30" PosY3="1e30" PosX4="-1e30" PosY4="1e30"/>)", "PosX1 \"-1e30\" is outside"},
+        {"corners at the largest float", platform("0", "3.4028235e38"), "PosX2 \"3.4028235e38\" is outside"},
+        {"a line up to 3e38", R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="6000" PosY2="3e38"/>)",
+         "PosY2 \"3e38\" is outside"},
+        {"3.4e38 through an entity", R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="6000" PosY2="&big;"/>)",
+         "PosY2 \"3.4e38\" is outside", R"(<!DOCTYPE Level [<!ENTITY big "3.4e38">]>)"},
+        {"a platform 2e10 wide", platform("0", "2e10"), "is outside"},
+        {"a platform wider than the tile cap", platform("-600000", "600000"), "a platform wider than 65536 units"},
+        {"a line longer than the tile cap", R"(<Asset AssetType="Line" PosX1="-40000" PosY1="50" PosX2="40000" PosY2="50"/>)",
+         "a ground line longer than 65536 units"},
+        {"a platform of no height", platform("0", "300", "50"), "a platform with no area"},
+        {"a platform of no width", platform("300", "300"), "a platform with no area"},
+        {"a platform whose top has no length", R"(<Asset AssetType="Rectangle" PosX1="0" PosY1="50" PosX2="300"
+            PosY2="50" PosX3="0" PosY3="80" PosX4="0" PosY4="80"/>)", "a platform edge shorter than 1 unit"},
+        {"a line of no length", R"(<Asset AssetType="Line" PosX1="40" PosY1="50" PosX2="40" PosY2="50"/>)",
+         "a ground line shorter than 1 unit"},
+        {"a rope across the level", R"(<Asset AssetType="RopePillar" PosX1="0" PosY1="150" PosX2="9000" PosY2="150"/>)",
+         "a rope longer than 4096 units"},
+        {"a repeated record", good, "the same as record 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("LevelData8.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.doctype + "<Level>" + good +
+                                        c.record + after + "</Level>");
+        eng::LogCapture log;
+        auto reader = read(8);
+        ASSERT_EQ(sink.records.size(), 2u);
+        EXPECT_EQ(sink.records[0].kind, 1);
+        EXPECT_EQ(sink.records[1].kind, 4);
+        EXPECT_EQ(reader->getStageWidth(), 1500.0f) << "a skipped platform does not widen the stage";
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(log.lines()[0].rfind("level: LevelData8.xml: record 2 skipped: ", 0), 0u) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
+    }
+}
+
+TEST_F(LevelReaderTest, LimitsThemselvesStillRead) {
+    level(9, R"(<Level>
+      <Asset AssetType="Line" PosX1="934464" PosY1="1000000" PosX2="1000000" PosY2="1000000"/>
+      <Asset AssetType="Rectangle" PosX1="-1000000" PosY1="-1000000" PosX2="-934464" PosY2="-1000000"
+             PosX3="-934464" PosY3="-999999" PosX4="-1000000" PosY4="-999999"/>
+      <Asset AssetType="RopePillar" PosX1="0" PosY1="150" PosX2="4096" PosY2="150"/>
+      <Asset AssetType="Line" PosX1="40" PosY1="50" PosX2="41" PosY2="50"/></Level>)");
+    eng::LogCapture log;
+    read(9);
+    EXPECT_EQ(sink.records.size(), 4u);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+}
+
+TEST_F(LevelReaderTest, AFileStopsAtTheRecordCapAndReportsSkipsInBulk) {
+    using levellimits::kMaxRecords;
+    using levellimits::kReportedSkips;
+    std::string assets;
+    // Bad records first (counted but not delivered), then more good ones than the cap allows.
+    const int bad = kReportedSkips + 10;
+    for (int i = 0; i < bad; ++i) assets += R"(<Asset AssetType="Line" PosX1="1" PosY1="50" PosX2="1" PosY2="50"/>)";
+    for (int i = 0; i < kMaxRecords; ++i)
+        assets += R"(<Asset AssetType="Obstacle" PosX1=")" + std::to_string(i) + R"(" PosY1="60" Type="6"/>)";
+    level(10, "<Level>" + assets + "</Level>");
+    eng::LogCapture log;
+    read(10);
+    EXPECT_EQ(sink.records.size(), size_t(kMaxRecords - bad)) << "records up to the cap are kept";
+    EXPECT_EQ(log.count("skipped: a ground line shorter"), size_t(kReportedSkips));
+    EXPECT_TRUE(log.contains("level: LevelData10.xml: 10 more records skipped"));
+    EXPECT_TRUE(log.contains("level: LevelData10.xml: more than " + std::to_string(kMaxRecords) +
+                             " records; records after it are not read"));
+    EXPECT_EQ(log.lines().size(), size_t(kReportedSkips + 2)) << ::testing::PrintToString(log.lines());
 }
 
 } // namespace
