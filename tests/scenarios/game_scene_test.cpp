@@ -50,14 +50,19 @@ const json* findNode(const json& snap, const std::string& path, const std::strin
     return nullptr;
 }
 
+// The snapshot after `frames` frames of the fixture's city level 1, opened by --level.
+json cityLevelOne(const test::TempDir& dir, long frames) {
+    auto o = run(dir, frames);
+    o.level = 1;
+    EXPECT_EQ(desktop::runGame(o), 0);
+    return readJson(dir.file("out.json"));
+}
+
 double fixtureWidth(int level) { return level == 1 ? 2000.0 : 1200.0 + 50.0 * level; }
 
 TEST(GameSceneRun, SnapshotShowsTheRunnersBodyTheRedLevelNumberAndTheLevelMusicLooping) {
     test::TempDir dir;
-    auto o = run(dir, 120);
-    o.level = 1;
-    ASSERT_EQ(desktop::runGame(o), 0);
-    const json d = readJson(dir.file("out.json"));
+    const json d = cityLevelOne(dir, 120);
     ASSERT_EQ(d["scene"], "GameScene");
 
     // The runner's body, where the game section says he is, with his foot and chest.
@@ -114,10 +119,7 @@ TEST(GameSceneRun, SnapshotShowsTheRunnersBodyTheRedLevelNumberAndTheLevelMusicL
 
 TEST(GameSceneRun, CityLevelOneStandsTheRunnerOnTheGroundWithTheCameraBehindAndTheHud) {
     test::TempDir dir;
-    auto o = run(dir, 300);
-    o.level = 1;
-    ASSERT_EQ(desktop::runGame(o), 0);
-    const json d = readJson(dir.file("out.json"));
+    const json d = cityLevelOne(dir, 300);
     ASSERT_EQ(d["scene"], "GameScene");
     EXPECT_EQ(d["settings"]["THEME_SELECTION"], 1);
     EXPECT_EQ(d["settings"]["CurrentLevel"], 1);
