@@ -31,12 +31,21 @@ protected:
     bool m_isInternetConnected = false;
 };
 
-// Hands out the platform's implementation: the desktop one here, the Android one in the
-// device build.
+// Hands out the platform's implementation. Which one is chosen before the first
+// getInstance(): the phone's native library selects AndroidInterfaceManager in its load
+// hook; when nothing is selected (the desktop launcher, the tests) the constructor takes
+// the desktop recorder.
 class InterfaceManagerInstance {
 public:
+    // Returns the one implementation of the platform (a process-lifetime object).
+    using Implementation = InterfaceManager& (*)();
+
     static InterfaceManagerInstance* getInstance();
     InterfaceManager* getInterfaceManager() const { return m_interfaceManager; }
+
+    // Chooses the implementation the constructor takes. Once the instance exists the choice
+    // is fixed: selecting another one then is refused with a log line (false).
+    static bool selectImplementation(Implementation implementation);
 
 private:
     InterfaceManagerInstance();
