@@ -206,6 +206,7 @@ TEST_F(BridgeTest, AFailedLookupIsLoggedCallsNothingAndALaterCallWorks) {
         className = kActivity.c_str();
         c.operation(services());
         EXPECT_EQ(javaCalls(), Lines{c.laterJavaSaw});
+        EXPECT_EQ(takeLines().back(), "JNI: in end method of JniInterface");
     }
     // The stub without showBanner still answers its other methods: lookups are by method.
     className = kActivityWithoutBanner.c_str();
