@@ -28,7 +28,7 @@ const char* className = MIRELOCK_JNI_CLASS_PATH;
 
 namespace {
 
-JavaVM* s_javaVM = nullptr;        // set by the load hook; the VM outlives the library
+JavaVM* s_javaVM = nullptr;        // set by the load hook, valid while the library is loaded
 jclass s_activityClass = nullptr;  // local reference from the last lookup, dropped after its call
 
 // The JDK's jni.h declares AttachCurrentThread with a void** out-parameter, the NDK's with

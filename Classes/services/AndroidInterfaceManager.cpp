@@ -1,74 +1,59 @@
 #include "services/AndroidInterfaceManager.h"
 
+#include <utility>
+
 #include "services/JNIGameInterface.h"
+
+namespace {
+
+// Every operation first takes the forwarders' instance (it carries nothing), then calls
+// its static forwarder.
+template <typename Forwarder, typename... Args>
+auto forward(Forwarder forwarder, Args&&... args) {
+    JNIGameInterface::sharedInapp();
+    return forwarder(std::forward<Args>(args)...);
+}
+
+} // namespace
 
 AndroidInterfaceManager& AndroidInterfaceManager::shared() {
     static AndroidInterfaceManager instance;
     return instance;
 }
 
-void AndroidInterfaceManager::RateApplication() {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::rateAppJNI();
-}
-
-void AndroidInterfaceManager::ShowBanner(int banner) {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::showBannerJNI(banner);
-}
-
-void AndroidInterfaceManager::HideBanner() {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::hideBannerJNI();
-}
-
-void AndroidInterfaceManager::showVideoAds() {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::showVideoAdsJNI();
-}
+void AndroidInterfaceManager::RateApplication() { forward(&JNIGameInterface::rateAppJNI); }
+void AndroidInterfaceManager::ShowBanner(int banner) { forward(&JNIGameInterface::showBannerJNI, banner); }
+void AndroidInterfaceManager::HideBanner() { forward(&JNIGameInterface::hideBannerJNI); }
+void AndroidInterfaceManager::showVideoAds() { forward(&JNIGameInterface::showVideoAdsJNI); }
 
 void AndroidInterfaceManager::ShowLeaderboard(int leaderboard) {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::showLeaderboardJNI(leaderboard);
+    forward(&JNIGameInterface::showLeaderboardJNI, leaderboard);
 }
 
 void AndroidInterfaceManager::SubmitScore(int leaderboard, int score) {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::submitScoreJNI(leaderboard, score);
+    forward(&JNIGameInterface::submitScoreJNI, leaderboard, score);
 }
 
 void AndroidInterfaceManager::showInterstitial(int placement) {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::showInterstitialJNI(placement);
+    forward(&JNIGameInterface::showInterstitialJNI, placement);
 }
 
 void AndroidInterfaceManager::UnlockAchievement(int achievement) {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::unlockAchievementJNI(achievement);
+    forward(&JNIGameInterface::unlockAchievementJNI, achievement);
 }
 
-void AndroidInterfaceManager::showExitPopUp() {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::exitGameJNI();
-}
-
-void AndroidInterfaceManager::ShowAchievements() {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::showAchievementsJNI();
-}
+void AndroidInterfaceManager::showExitPopUp() { forward(&JNIGameInterface::exitGameJNI); }
+void AndroidInterfaceManager::ShowAchievements() { forward(&JNIGameInterface::showAchievementsJNI); }
 
 void AndroidInterfaceManager::PostAnalyticsEvents(const std::string& category, const std::string& action) {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::postAnalyticsEventsJNI(category, action);
+    forward(&JNIGameInterface::postAnalyticsEventsJNI, category, action);
 }
 
 void AndroidInterfaceManager::PostAnalyticsScreen(const std::string& screen) {
-    JNIGameInterface::sharedInapp();
-    JNIGameInterface::postAnalyticsScreenJNI(screen);
+    forward(&JNIGameInterface::postAnalyticsScreenJNI, screen);
 }
 
 bool AndroidInterfaceManager::isInternetConnected() {
-    JNIGameInterface::sharedInapp();
-    m_isInternetConnected = JNIGameInterface::isInternetConnectedJNI();
+    m_isInternetConnected = forward(&JNIGameInterface::isInternetConnectedJNI);
     return m_isInternetConnected;
 }
