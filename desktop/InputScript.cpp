@@ -26,6 +26,24 @@ bool toFloat(const std::string& s, float& v) {
     return *end == '\0' && std::isfinite(v);
 }
 
+struct NamedKey {
+    const char* name;
+    eng::KeyCode key;
+};
+// The first name of a key is the one written; SDL names Escape and Backspace apart, and
+// both are the back key here.
+constexpr NamedKey kKeys[] = {
+    {"Escape", eng::KeyCode::KEY_BACK},    {"Backspace", eng::KeyCode::KEY_BACK},
+    {"Space", eng::KeyCode::KEY_SPACE},    {"Return", eng::KeyCode::KEY_ENTER},
+    {"Tab", eng::KeyCode::KEY_TAB},        {"Up", eng::KeyCode::KEY_UP_ARROW},
+    {"Down", eng::KeyCode::KEY_DOWN_ARROW}, {"Left", eng::KeyCode::KEY_LEFT_ARROW},
+    {"Right", eng::KeyCode::KEY_RIGHT_ARROW}, {"P", eng::KeyCode::KEY_P},
+    {"Y", eng::KeyCode::KEY_Y},            {"N", eng::KeyCode::KEY_N},
+    {"Menu", eng::KeyCode::KEY_MENU},
+};
+
+constexpr const char* kEvents = "down, move, up, back, key, background, foreground, focus";
+
 std::string trimmedNumber(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", double(v));
@@ -33,6 +51,24 @@ std::string trimmedNumber(float v) {
 }
 
 } // namespace
+
+std::string keyName(eng::KeyCode key) {
+    for (const auto& k : kKeys)
+        if (k.key == key) return k.name;
+    return {};
+}
+
+eng::KeyCode keyFromName(const std::string& name) {
+    for (const auto& k : kKeys)
+        if (name == k.name) return k.key;
+    return eng::KeyCode::KEY_NONE;
+}
+
+std::string keyNames() {
+    std::string out;
+    for (const auto& k : kKeys) out += (out.empty() ? "" : ", ") + std::string(k.name);
+    return out;
+}
 
 bool parseInputScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& out,
                       std::string& error) {
@@ -53,7 +89,7 @@ bool parseInputScript(const std::string& text, const std::string& fileName, std:
         if (f.empty()) continue;
         ScriptEvent e{};
         if (!toLong(f[0], e.frame) || e.frame < 0) return fail("a frame number >= 0 at the start of the line, got '" + f[0] + "'");
-        if (f.size() < 2) return fail("an event after the frame number (down, move, up, back, background, foreground)");
+        if (f.size() < 2) return fail("an event after the frame number (" + std::string(kEvents) + ")");
         const std::string& kind = f[1];
         if (kind == "down" || kind == "move" || kind == "up") {
             e.kind = kind == "down" ? ScriptEvent::Kind::Down : kind == "move" ? ScriptEvent::Kind::Move : ScriptEvent::Kind::Up;
@@ -63,12 +99,20 @@ bool parseInputScript(const std::string& text, const std::string& fileName, std:
             e.id = int(id);
             if (!toFloat(f[3], e.x)) return fail("an x coordinate, got '" + f[3] + "'");
             if (!toFloat(f[4], e.y)) return fail("a y coordinate, got '" + f[4] + "'");
+        } else if (kind == "key") {
+            if (f.size() != 4 || (f[2] != "down" && f[2] != "up")) return fail("'key down NAME' or 'key up NAME'");
+            e.kind = f[2] == "down" ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
+            e.key = keyFromName(f[3]);
+            if (e.key == eng::KeyCode::KEY_NONE) return fail("a key name (" + keyNames() + "), got '" + f[3] + "'");
+        } else if (kind == "focus") {
+            if (f.size() != 3 || f[2] != "lost") return fail("'focus lost'");
+            e.kind = ScriptEvent::Kind::FocusLost;
         } else if (kind == "back" || kind == "background" || kind == "foreground") {
             e.kind = kind == "back" ? ScriptEvent::Kind::Back
                    : kind == "background" ? ScriptEvent::Kind::Background : ScriptEvent::Kind::Foreground;
             if (f.size() != 2) return fail("nothing after '" + kind + "'");
         } else {
-            return fail("an event (down, move, up, back, background, foreground), got '" + kind + "'");
+            return fail("an event (" + std::string(kEvents) + "), got '" + kind + "'");
         }
         out.push_back(e);
     }
@@ -96,6 +140,9 @@ std::string formatScriptEvent(const ScriptEvent& e) {
     case ScriptEvent::Kind::Back: return s + "back";
     case ScriptEvent::Kind::Background: return s + "background";
     case ScriptEvent::Kind::Foreground: return s + "foreground";
+    case ScriptEvent::Kind::FocusLost: return s + "focus lost";
+    case ScriptEvent::Kind::KeyDown: return s + "key down " + keyName(e.key);
+    case ScriptEvent::Kind::KeyUp: return s + "key up " + keyName(e.key);
     }
     return s + " " + std::to_string(e.id) + " " + trimmedNumber(e.x) + " " + trimmedNumber(e.y);
 }

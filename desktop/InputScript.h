@@ -6,19 +6,32 @@
 //   121 move 1 310 200
 //   130 up 1 310 200
 //   200 back               # the back key (pressed and released)
+//   210 key down Space     # a key, by SDL's name for it (keyNames() lists them)
+//   214 key up Space
 //   300 background         # the app goes to the background
 //   330 foreground
+//   400 focus lost         # the window loses the keyboard focus (still shown)
 #include <string>
 #include <vector>
+
+#include "input/EventDispatcher.h"
 
 namespace desktop {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Back, Background, Foreground } kind;
+    enum class Kind { Down, Move, Up, Back, KeyDown, KeyUp, Background, Foreground, FocusLost } kind;
     long frame = 0;
     int id = 0;
     float x = 0, y = 0;
+    eng::KeyCode key = eng::KeyCode::KEY_NONE; // KeyDown, KeyUp
 };
+
+// SDL's name of a key the game reads ("Space", "Up", "Return", "Escape", ...), empty
+// for one it does not; and back (Backspace and Escape both name the back key).
+std::string keyName(eng::KeyCode key);
+eng::KeyCode keyFromName(const std::string& name);
+// Every name keyFromName knows, for error messages.
+std::string keyNames();
 
 // Parses a whole script. On a bad line returns false with "FILE:LINE: expected ..." in
 // `error`. Events come back in file order (frames need not be sorted in the file; they

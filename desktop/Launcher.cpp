@@ -292,6 +292,10 @@ void GameRun::connectCallbacks() {
         if (m_record) m_record << formatScriptEvent({ScriptEvent::Kind::Foreground, m_frame}) << '\n';
         m_app.applicationWillEnterForeground();
     };
+    callbacks.onFocusLost = [this] {
+        if (m_record) m_record << formatScriptEvent({ScriptEvent::Kind::FocusLost, m_frame}) << '\n';
+        m_app.applicationDidLoseFocus();
+    };
     callbacks.onToggleDebugDraw = [director] { director->setDebugDrawEnabled(!director->isDebugDrawEnabled()); };
     m_platform->setCallbacks(callbacks);
 
@@ -310,10 +314,19 @@ void GameRun::recordInput(const eng::InputEvent& e) {
     case eng::InputEvent::Type::TouchUp:
     case eng::InputEvent::Type::TouchCancel: s.kind = ScriptEvent::Kind::Up; break;
     case eng::InputEvent::Type::KeyDown:
-        if (e.key != eng::KeyCode::KEY_BACK) return;
-        s.kind = ScriptEvent::Kind::Back;
+    case eng::InputEvent::Type::KeyUp:
+        // The back key is written as "back" (it acts on release; it replays as press and
+        // release); other keys the game reads as they come. F3, F11 stay the desktop's.
+        if (e.key == eng::KeyCode::KEY_BACK) {
+            if (e.type == eng::InputEvent::Type::KeyUp) return;
+            s.kind = ScriptEvent::Kind::Back;
+            break;
+        }
+        if (keyName(e.key).empty()) return;
+        s.kind = e.type == eng::InputEvent::Type::KeyDown ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
+        s.key = e.key;
+        s.id = 0;
         break;
-    case eng::InputEvent::Type::KeyUp: return; // "back" replays as press and release
     }
     m_record << formatScriptEvent(s) << '\n';
 }
@@ -331,6 +344,12 @@ void GameRun::deliverScripted(Director& director) {
         case K::Back:
             director.queueInput({T::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
             director.queueInput({T::KeyUp, 0, {}, eng::KeyCode::KEY_BACK});
+            break;
+        case K::KeyDown: director.queueInput({T::KeyDown, 0, {}, e.key}); break;
+        case K::KeyUp: director.queueInput({T::KeyUp, 0, {}, e.key}); break;
+        case K::FocusLost:
+            if (m_record) m_record << formatScriptEvent(e) << '\n';
+            m_app.applicationDidLoseFocus();
             break;
         case K::Background:
             if (m_record) m_record << formatScriptEvent(e) << '\n';

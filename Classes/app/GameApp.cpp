@@ -3,6 +3,7 @@
 #include "services/AdsPrioritywrapper.h"
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
+#include "game/GameLayer.h"
 #include "menus/MenuScene.h"
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
@@ -73,7 +74,12 @@ bool GameApp::applicationDidFinishLaunching() {
     return true;
 }
 
-void GameApp::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+void GameApp::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+    mEnteredBackGround = true;
+}
+
+void GameApp::applicationDidLoseFocus() { mEnteredBackGround = true; }
 
 void GameApp::applicationWillEnterForeground() {
     Director::getInstance()->startAnimation();

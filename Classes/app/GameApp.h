@@ -17,8 +17,12 @@ public:
     // first scene is built, so what it writes wins even on a new store (the launcher's
     // --set values).
     void setBeforeFirstScene(std::function<void(eng::SettingsStore&)> hook) { m_beforeFirstScene = std::move(hook); }
-    // Only stops the frame loop (music goes on; nothing is written).
+    // Stops the frame loop (music goes on; nothing is written) and asks a running level to
+    // pause once it runs again (mEnteredBackGround).
     void applicationDidEnterBackground() override;
+    // The desktop window lost the focus but is still shown: a running level pauses at its
+    // next frame (mEnteredBackGround). Getting the focus back resumes nothing.
+    void applicationDidLoseFocus();
     // Restarts the frame loop, then restarts the advertisement interval.
     void applicationWillEnterForeground() override;
 

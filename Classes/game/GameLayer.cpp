@@ -98,6 +98,11 @@ void GameLayer::init(HudLayer* hud, eng::Layer* unscaledLayer, GameScene* scene)
     keys->onKeyPressed = [this](eng::KeyCode k, eng::Event* e) { onKeyPressed(k, e); };
     keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
     events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    // The desktop's play keys, after the back key's listener.
+    auto playKeys = eng::EventListenerKeyboard::create();
+    playKeys->onKeyPressed = [this](eng::KeyCode k, eng::Event* e) { onPlayKey(k, true, e); };
+    playKeys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onPlayKey(k, false, e); };
+    events.addEventListenerWithSceneGraphPriority(playKeys.get(), this);
 }
 
 void GameLayer::InitialisePhysics() {

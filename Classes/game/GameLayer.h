@@ -115,6 +115,13 @@ public:
     void onTouchCancelled(eng::Touch* touch, eng::Event* event);
     void onKeyPressed(eng::KeyCode key, eng::Event* event);
     void onKeyReleased(eng::KeyCode key, eng::Event* event);
+    // The desktop's keys for playing: Space or Up taps the left part of the screen, Down
+    // held holds the right part, P does what the back key does while the level runs or
+    // the pause screen is up. They are touches through the same dispatch as a finger's,
+    // so the runner's rules are the same. Keys it uses are stopped from going further.
+    void onPlayKey(eng::KeyCode key, bool pressed, eng::Event* event);
+    // Running: not paused, no popup, shop or lives prompt up.
+    bool isPlaying() const;
     void SetFirstTouch(bool value);
     bool getFirstTouch() const { return m_firstTouch; }
     void ShowandHideInstructions(int level);
@@ -300,6 +307,7 @@ private:
     bool m_levelFailed = false;
     bool m_flagLock = false;
     bool m_inputBlocked = false;
+    bool m_keyHold = false; // Down is holding the right part (a touch of its own)
     std::vector<StrStageWidth> m_stageWidths; // levels 1 to 24 in order (jungle)
     eng::RefPtr<XmlParsing> m_levelReader;
     eng::RefPtr<eng::Node> m_popupTitle;

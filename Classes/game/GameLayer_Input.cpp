@@ -13,10 +13,17 @@
 #include "runner/Player.h"
 #include "actions/Action.h"
 #include "base/Log.h"
+#include "director/Director.h"
 
 namespace {
 
 constexpr float kTopStrip = 300.0f; // grid units; touches above reach only the HUD
+// The play keys' touches: their own ids (the platform numbers the mouse and fingers from
+// 1 up), at grid points in the left and right parts clear of every HUD control.
+constexpr int kKeyTapTouch = 1001;
+constexpr int kKeyHoldTouch = 1002;
+constexpr float kKeyTapX = 60.0f, kKeyTapY = 120.0f;
+constexpr float kKeyHoldX = 360.0f, kKeyHoldY = 60.0f;
 constexpr int kHudZInstructions = 3;
 constexpr int kJungle = 2;
 
@@ -70,6 +77,42 @@ void GameLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
         onPauseBtnClicked(nullptr);
     }
     // With only the lives prompt open the key does nothing more.
+}
+
+bool GameLayer::isPlaying() const { return !m_paused && !m_levelFailed && !m_levelEnd && !m_shop && !m_livesPrompt; }
+
+void GameLayer::onPlayKey(eng::KeyCode key, bool pressed, eng::Event* event) {
+    auto& events = eng::Director::getInstance()->getEventDispatcher();
+    switch (key) {
+    case eng::KeyCode::KEY_SPACE:
+    case eng::KeyCode::KEY_UP_ARROW:
+        if (!isPlaying()) return; // menus take it (focus)
+        event->stopPropagation();
+        if (pressed) {
+            const eng::Vec2 p = grid(kKeyTapX, kKeyTapY);
+            events.touchBegan(kKeyTapTouch, p);
+            events.touchEnded(kKeyTapTouch, p);
+        }
+        return;
+    case eng::KeyCode::KEY_DOWN_ARROW:
+        if (pressed && isPlaying() && !m_keyHold) {
+            event->stopPropagation();
+            m_keyHold = true;
+            events.touchBegan(kKeyHoldTouch, grid(kKeyHoldX, kKeyHoldY));
+        } else if (!pressed && m_keyHold) {
+            // Released whatever came up meanwhile: a held part is never left held.
+            event->stopPropagation();
+            m_keyHold = false;
+            events.touchEnded(kKeyHoldTouch, grid(kKeyHoldX, kKeyHoldY));
+        }
+        return;
+    case eng::KeyCode::KEY_P:
+        if (m_levelFailed || m_levelEnd || m_shop || m_shopFromGame || m_livesPrompt) return;
+        event->stopPropagation();
+        if (!pressed) onKeyReleased(eng::KeyCode::KEY_BACK, event);
+        return;
+    default: return;
+    }
 }
 
 void GameLayer::SetFirstTouch(bool value) {

@@ -67,6 +67,7 @@ enum class KeyCode {
     KEY_MENU,
     KEY_SPACE,
     KEY_ENTER,
+    KEY_TAB,
     KEY_LEFT_ARROW,
     KEY_RIGHT_ARROW,
     KEY_UP_ARROW,

@@ -24,11 +24,12 @@ struct PlatformConfig {
 };
 
 // What the platform reports besides input: the window closing, the app going to the
-// background (minimised) and coming back.
+// background (minimised) and coming back, the window losing the focus.
 struct PlatformCallbacks {
     std::function<void()> onQuit;
     std::function<void()> onEnterBackground;
     std::function<void()> onEnterForeground;
+    std::function<void()> onFocusLost; // the window stays shown but no longer gets the keys
     std::function<void()> onToggleDebugDraw; // F3
 };
 

@@ -39,6 +39,10 @@ protected:
     }
     static void down(int id, eng::Point p) { send(eng::InputEvent::Type::TouchDown, id, p); }
     static void up(int id, eng::Point p) { send(eng::InputEvent::Type::TouchUp, id, p); }
+    static void key(eng::KeyCode k, bool pressed) {
+        eng::Director::getInstance()->queueInput(
+            {pressed ? eng::InputEvent::Type::KeyDown : eng::InputEvent::Type::KeyUp, 0, {}, k});
+    }
     static void back() {
         auto* d = eng::Director::getInstance();
         d->queueInput({eng::InputEvent::Type::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
@@ -190,12 +194,61 @@ TEST_F(InputTest, BackKeyWalksBackThroughTheLevelsScreens) {
 TEST_F(InputTest, OtherKeysAreIgnored) {
     start();
     eng::LogCapture log;
-    auto* d = eng::Director::getInstance();
-    d->queueInput({eng::InputEvent::Type::KeyDown, 0, {}, eng::KeyCode::KEY_SPACE});
-    d->queueInput({eng::InputEvent::Type::KeyUp, 0, {}, eng::KeyCode::KEY_SPACE});
+    for (eng::KeyCode k : {eng::KeyCode::KEY_Y, eng::KeyCode::KEY_LEFT_ARROW, eng::KeyCode::KEY_ENTER}) {
+        key(k, true);
+        key(k, false);
+    }
+    frames(3);
+    EXPECT_FALSE(layer().getIsPaused());
+    EXPECT_TRUE(runner().isOnGround());
+    EXPECT_FALSE(rolling());
+    EXPECT_EQ(log.count("onPauseBtnClicked"), 0u);
+}
+
+// The desktop's play keys are touches of the two parts: Space and Up jump as a tap on the
+// left, Down rolls while held as a finger on the right, P pauses and resumes as the back
+// key does, but not on the level's end popups.
+TEST_F(InputTest, PlayKeysAreTouchesOfTheTwoPartsAndPPausesAsTheBackKey) {
+    start();
+    for (eng::KeyCode jump : {eng::KeyCode::KEY_SPACE, eng::KeyCode::KEY_UP_ARROW}) {
+        ASSERT_TRUE(runner().isOnGround());
+        key(jump, true);
+        frames(2);
+        EXPECT_FALSE(runner().isOnGround()) << "jumped";
+        EXPECT_GT(runner().getPlayerBody()->GetLinearVelocity().y, 0.0f);
+        EXPECT_FALSE(runner().isLeftHeld()) << "a tap: the left part is let go at once";
+        key(jump, false);
+        frames(90); // lands
+    }
+    ASSERT_TRUE(runner().isOnGround());
+    key(eng::KeyCode::KEY_DOWN_ARROW, true);
+    frames(30);
+    EXPECT_TRUE(rolling()) << "rolls while Down is held";
+    key(eng::KeyCode::KEY_DOWN_ARROW, false);
+    frames(2);
+    EXPECT_FALSE(rolling());
+
+    eng::LogCapture log;
+    key(eng::KeyCode::KEY_P, true);
+    key(eng::KeyCode::KEY_P, false);
+    frames(1);
+    EXPECT_TRUE(layer().getIsPaused());
+    EXPECT_EQ(log.count("onPauseBtnClicked"), 1u);
+    frames(30);
+    key(eng::KeyCode::KEY_P, true);
+    key(eng::KeyCode::KEY_P, false);
     frames(1);
     EXPECT_FALSE(layer().getIsPaused());
-    EXPECT_EQ(log.count("onPauseBtnClicked"), 0u);
+    EXPECT_EQ(log.count("onResumeBtnClicked"), 1u);
+
+    layer().onGameRestart();
+    frames(60);
+    ASSERT_TRUE(layer().isLevelFailed());
+    key(eng::KeyCode::KEY_P, true);
+    key(eng::KeyCode::KEY_P, false);
+    frames(3);
+    EXPECT_EQ(log.count("onHomeBtnClicked"), 0u) << "P is no back key on the failed popup";
+    EXPECT_TRUE(layer().isLevelFailed());
 }
 
 TEST_F(InputTest, LevelOneShowsTheInstructionsFor7point5Seconds) {

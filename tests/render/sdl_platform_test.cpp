@@ -90,6 +90,7 @@ const char* keyName(eng::KeyCode k) {
     case eng::KeyCode::KEY_ENTER: return "ENTER";
     case eng::KeyCode::KEY_P: return "P";
     case eng::KeyCode::KEY_F3: return "F3";
+    case eng::KeyCode::KEY_TAB: return "TAB";
     default: return "other";
     }
 }
@@ -136,6 +137,7 @@ protected:
         cb.onEnterBackground = [this] { m_calls.push_back("background"); };
         cb.onEnterForeground = [this] { m_calls.push_back("foreground"); };
         cb.onToggleDebugDraw = [this] { m_calls.push_back("debug-draw"); };
+        cb.onFocusLost = [this] { m_calls.push_back("focus-lost"); };
         m_platform->setCallbacks(std::move(cb));
         deliver({}); // whatever SDL queued on its own (window set-up)
         m_log.clear();
@@ -185,8 +187,8 @@ TEST_F(PlatformInputTest, DeviceEventsArriveAsTouchesAndKeysInDesignPoints) {
           key(SDL_KEYDOWN, SDLK_AC_BACK, SDL_SCANCODE_AC_BACK), key(SDL_KEYUP, SDLK_AC_BACK, SDL_SCANCODE_AC_BACK)},
          {"key-down BACK", "key-up BACK", "key-down BACK", "key-up BACK", "key-down BACK", "key-up BACK"}},
         {"other keys where the engine has them",
-         {key(SDL_KEYDOWN, SDLK_p), key(SDL_KEYDOWN, SDLK_RETURN), key(SDL_KEYDOWN, SDLK_q)},
-         {"key-down P", "key-down ENTER"}},
+         {key(SDL_KEYDOWN, SDLK_p), key(SDL_KEYDOWN, SDLK_RETURN), key(SDL_KEYDOWN, SDLK_q), key(SDL_KEYDOWN, SDLK_TAB)},
+         {"key-down P", "key-down ENTER", "key-down TAB"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +213,11 @@ TEST_F(PlatformInputTest, WindowEventsReachTheCallbacks) {
          {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), windowEvent(SDL_WINDOWEVENT_MINIMIZED),
           mouseButton(SDL_MOUSEBUTTONUP, 100, 100), windowEvent(SDL_WINDOWEVENT_RESTORED)},
          {"background", "foreground"},
+         {"began 1 200,568", "cancelled 1"}},
+        {"losing the focus is said once and cancels a held touch; getting it back is not",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+          windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), mouseButton(SDL_MOUSEBUTTONUP, 100, 100)},
+         {"focus-lost"},
          {"began 1 200,568", "cancelled 1"}},
         {"F3 toggles the debug overlay", {key(SDL_KEYDOWN, SDLK_F3), key(SDL_KEYUP, SDLK_F3)}, {"debug-draw"},
          {"key-down F3", "key-up F3"}},

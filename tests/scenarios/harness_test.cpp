@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
+
+#include <SDL.h>
 
 #include "Cli.h"
 #include "InputScript.h"
@@ -114,8 +117,15 @@ TEST(Harness, RecordingReplaysAsTheSameScript) {
                                          "4 move 1 310.5 200\n"
                                          "5 up 1 310.5 200   # lifted\n"
                                          "8 back\n"
+                                         "9 key down Space\n"
+                                         "9 key up Space\n"
                                          "10 background\n"
-                                         "12 foreground\n");
+                                         "12 foreground\n"
+                                         "14 key down Down\n"
+                                         "15 focus lost\n"
+                                         "16 key up Down\n"
+                                         "17 key down Return\n"
+                                         "18 key up Escape # the back key, written as 'back' on its press\n");
     auto o = headless(dir, 20);
     o.inputFile = script;
     o.recordFile = dir.file("rec.txt");
@@ -125,9 +135,29 @@ TEST(Harness, RecordingReplaysAsTheSameScript) {
     std::string error;
     ASSERT_TRUE(desktop::loadInputScript(script, original, error)) << error;
     ASSERT_TRUE(desktop::loadInputScript(dir.file("rec.txt"), recorded, error)) << error;
+    original.pop_back(); // the back key's release alone: "back" is written on a press
     ASSERT_EQ(recorded.size(), original.size());
     for (size_t i = 0; i < original.size(); ++i)
         EXPECT_EQ(desktop::formatScriptEvent(recorded[i]), desktop::formatScriptEvent(original[i]));
+}
+
+TEST(Harness, KeyNamesAreSdlsAndBothBackKeysReadAsTheBackKey) {
+    std::vector<desktop::ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(desktop::parseInputScript("1 key down Escape\n2 key down Backspace\n3 key up Tab\n", "in.txt",
+                                          events, error))
+        << error;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].key, eng::KeyCode::KEY_BACK);
+    EXPECT_EQ(events[1].key, eng::KeyCode::KEY_BACK);
+    EXPECT_EQ(events[2].kind, desktop::ScriptEvent::Kind::KeyUp);
+    EXPECT_EQ(desktop::formatScriptEvent(events[2]), "3 key up Tab");
+    for (const char* name : {"Space", "Up", "Down", "Left", "Right", "Return", "Tab", "P", "Escape"})
+        EXPECT_EQ(desktop::keyName(desktop::keyFromName(name)), name);
+    // Every name is SDL's own for its key.
+    std::istringstream names(desktop::keyNames());
+    for (std::string name; std::getline(names >> std::ws, name, ',');)
+        EXPECT_EQ(SDL_GetKeyName(SDL_GetKeyFromName(name.c_str())), name);
 }
 
 TEST(Harness, BadScriptLinesNameFileLineAndWhatWasExpected) {
@@ -139,6 +169,10 @@ TEST(Harness, BadScriptLinesNameFileLineAndWhatWasExpected) {
         {"5 up 1 a 3\n", "in.txt:1: expected an x coordinate"},
         {"5 back 1\n", "in.txt:1: expected nothing after 'back'"},
         {"-1 back\n", "in.txt:1: expected a frame number >= 0"},
+        {"5 key down Jump\n", "in.txt:1: expected a key name (Escape, Backspace, Space"},
+        {"5 key sideways Space\n", "in.txt:1: expected 'key down NAME' or 'key up NAME'"},
+        {"5 key down\n", "in.txt:1: expected 'key down NAME'"},
+        {"5 focus found\n", "in.txt:1: expected 'focus lost'"},
     };
     for (const auto& c : cases) {
         std::vector<desktop::ScriptEvent> events;

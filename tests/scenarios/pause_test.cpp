@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../game/GameTestFixture.h"
+#include "app/GameApp.h"
 #include "services/DesktopInterfaceManager.h"
 #include "menus/LevelSceneOne.h"
 #include "menus/MenuScene.h"
@@ -125,6 +126,34 @@ TEST_F(PauseTest, PressingPauseTwiceShowsOneScreenButCountsTwiceTowardTheAdPacin
     for (const auto& child : scene->getHudLayer()->getChildren())
         if (item(child.get(), "play_normal.png")) ++menusWithPlay;
     EXPECT_EQ(menusWithPlay, 1);
+}
+
+// Losing the window's focus or being minimised pauses a running level once, at its next
+// frame; coming back resumes nothing.
+TEST_F(PauseTest, LosingTheFocusOrBeingMinimisedOpensThePauseScreenOnceAndComingBackKeepsIt) {
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "focus lost");
+        open(kCity);
+        frames(5);
+        GameApp app;
+        if (minimised) {
+            app.applicationDidEnterBackground();
+            frames(10); // the frame loop stands still meanwhile
+            EXPECT_FALSE(layer().getIsPaused());
+            app.applicationWillEnterForeground();
+        } else {
+            app.applicationDidLoseFocus();
+        }
+        frames(1);
+        EXPECT_TRUE(layer().getIsPaused());
+        ASSERT_TRUE(pauseMenu());
+        eng::Menu* screen = pauseMenu();
+        frames(30);
+        app.applicationDidLoseFocus(); // again, with the pause screen up
+        frames(30);
+        EXPECT_TRUE(layer().getIsPaused()) << "nothing resumes by itself";
+        EXPECT_EQ(pauseMenu(), screen) << "and no second screen";
+    }
 }
 
 TEST_F(PauseTest, LevelSelectionButtonLeavesForTheThemesMenuAndWritesItsKey) {

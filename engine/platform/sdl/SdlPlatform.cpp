@@ -39,6 +39,7 @@ KeyCode mapKey(const SDL_Keysym& key) {
     case SDLK_SPACE: return KeyCode::KEY_SPACE;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KeyCode::KEY_ENTER;
+    case SDLK_TAB: return KeyCode::KEY_TAB;
     case SDLK_LEFT: return KeyCode::KEY_LEFT_ARROW;
     case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
     case SDLK_UP: return KeyCode::KEY_UP_ARROW;
@@ -340,6 +341,10 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Director& director) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: toForeground(); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            cancelTouches(director); // a button held while the focus went is never released
+            if (m_callbacks.onFocusLost) m_callbacks.onFocusLost();
+            break;
         default: break;
         }
         break;
