@@ -38,7 +38,9 @@ std::string usageText() {
            "  --screenshot-every N DIR  save every Nth frame as DIR/frame-NNNNNN.png\n"
            "  --set KEY=VALUE       write a setting once the first-launch defaults are in, before the\n"
            "                        first screen (repeatable): true/false bool, 57 int, 1234.9 float\n"
-           "  --level N             skip the menus and open city level N\n"
+           "  --level N             skip the menus and open city level N (1 to 24)\n"
+           "  --clock HH:MM:SS      the time of day the game sees at the first frame; it then advances\n"
+           "                        1/60 s a frame (headless runs use such a clock from 12:00:00)\n"
            "  --jungle              skip the menus and open the endless jungle run\n"
            "  --window WxH          window size in pixels (default 1024x768)\n"
            "  --fullscreen          start full screen (F11 toggles)\n"
@@ -108,8 +110,18 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::s
             out.settings.emplace_back(std::string(v, eq), std::string(eq + 1));
         } else if (a == "--level") {
             if (!(v = need(i, "--level"))) return ParseResult::Error;
-            if (!parseLong(v, n) || n < 1) { error = "--level needs a level number >= 1, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            if (!parseLong(v, n) || n < 1 || n > 24) { error = "--level needs a level number from 1 to 24, got '" + std::string(v) + "'"; return ParseResult::Error; }
             out.level = int(n);
+        } else if (a == "--clock") {
+            if (!(v = need(i, "--clock"))) return ParseResult::Error;
+            int h = 0, m = 0, sec = 0;
+            char tail = 0;
+            if (std::sscanf(v, "%2d:%2d:%2d%c", &h, &m, &sec, &tail) != 3 || h < 0 || h > 23 || m < 0 || m > 59 ||
+                sec < 0 || sec > 59) {
+                error = "--clock needs a time of day HH:MM:SS (e.g. 23:59:30), got '" + std::string(v) + "'";
+                return ParseResult::Error;
+            }
+            out.clockStart = h * 3600 + m * 60 + sec;
         } else if (a == "--jungle") {
             out.jungle = true;
         } else if (a == "--window") {

@@ -19,11 +19,15 @@ struct Options {
     long screenshotEvery = 0;
     std::string screenshotDir;
     std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE
-    int level = 0; // --level N
+    int level = 0; // --level N, 1 to 24
+    std::optional<int> clockStart; // --clock HH:MM:SS, seconds since midnight
     bool jungle = false;
     int windowWidth = 1024, windowHeight = 768;
     bool fullscreen = false, mute = false, software = false, debugDraw = false;
 };
+
+// Where the headless time of day starts without --clock: 12:00:00.
+inline constexpr int kVirtualClockStart = 12 * 3600;
 
 enum class ParseResult { Run, Help, Version, Error };
 

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -44,10 +48,21 @@ constexpr NamedKey kKeys[] = {
 
 constexpr const char* kEvents = "down, move, up, back, key, background, foreground, focus";
 
-std::string trimmedNumber(float v) {
+bool toId(const std::string& s, uint32_t& v) {
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false; // no sign, no space
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long n = std::strtoull(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || n > UINT32_MAX) return false;
+    v = static_cast<uint32_t>(n);
+    return true;
+}
+
+// The shortest text that reads back as exactly `v`.
+std::string shortestNumber(float v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", double(v));
-    return buf;
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
 }
 
 } // namespace
@@ -94,9 +109,7 @@ bool parseInputScript(const std::string& text, const std::string& fileName, std:
         if (kind == "down" || kind == "move" || kind == "up") {
             e.kind = kind == "down" ? ScriptEvent::Kind::Down : kind == "move" ? ScriptEvent::Kind::Move : ScriptEvent::Kind::Up;
             if (f.size() != 5) return fail("'" + kind + " ID X Y' (touch id and design-point coordinates)");
-            long id = 0;
-            if (!toLong(f[2], id) || id < 0) return fail("a touch id >= 0, got '" + f[2] + "'");
-            e.id = int(id);
+            if (!toId(f[2], e.id)) return fail("a touch id from 0 to 4294967295, got '" + f[2] + "'");
             if (!toFloat(f[3], e.x)) return fail("an x coordinate, got '" + f[3] + "'");
             if (!toFloat(f[4], e.y)) return fail("a y coordinate, got '" + f[4] + "'");
         } else if (kind == "key") {
@@ -121,6 +134,11 @@ bool parseInputScript(const std::string& text, const std::string& fileName, std:
 }
 
 bool loadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a directory, not an input script";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
@@ -128,6 +146,10 @@ bool loadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
     return parseInputScript(ss.str(), path, out, error);
 }
 
@@ -144,7 +166,7 @@ std::string formatScriptEvent(const ScriptEvent& e) {
     case ScriptEvent::Kind::KeyDown: return s + "key down " + keyName(e.key);
     case ScriptEvent::Kind::KeyUp: return s + "key up " + keyName(e.key);
     }
-    return s + " " + std::to_string(e.id) + " " + trimmedNumber(e.x) + " " + trimmedNumber(e.y);
+    return s + " " + std::to_string(e.id) + " " + shortestNumber(e.x) + " " + shortestNumber(e.y);
 }
 
 } // namespace desktop

@@ -11,6 +11,12 @@
 //   300 background         # the app goes to the background
 //   330 foreground
 //   400 focus lost         # the window loses the keyboard focus (still shown)
+//
+// Touch ids are 0 to 4294967295 (the engine's int id seen as unsigned, so every id a
+// device gives can be recorded); coordinates are written as the shortest decimal that
+// reads back as the same float. What formatScriptEvent writes, parseInputScript reads
+// back as the same event.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,7 +27,7 @@ namespace desktop {
 struct ScriptEvent {
     enum class Kind { Down, Move, Up, Back, KeyDown, KeyUp, Background, Foreground, FocusLost } kind;
     long frame = 0;
-    int id = 0;
+    uint32_t id = 0;
     float x = 0, y = 0;
     eng::KeyCode key = eng::KeyCode::KEY_NONE; // KeyDown, KeyUp
 };
@@ -38,6 +44,7 @@ std::string keyNames();
 // are stably sorted by frame).
 bool parseInputScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& out,
                       std::string& error);
+// A path that is not a readable file (missing, a directory, unreadable) is an error.
 bool loadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error);
 
 // One line of the same format (no newline).

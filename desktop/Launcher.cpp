@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "services/AdsPrioritywrapper.h"
 #include "services/DesktopInterfaceManager.h"
 #include "ExitPrompt.h"
 #include "app/GameApp.h"
@@ -140,6 +141,7 @@ private:
 };
 
 GameRun::~GameRun() {
+    AdsPrioritywrapper::setClock(nullptr);
     if (Director::hasInstance()) Director::getInstance()->setInputObserver(nullptr);
     Director::purge();
     eng::AudioEngine::getInstance().setBackend(nullptr);
@@ -155,6 +157,10 @@ int GameRun::run() {
 }
 
 int GameRun::setUp() {
+    // The snapshot's log is this run's, as its sound and platform records are.
+    Log::resetRepeats();
+    Log::clearLines();
+
     // ---- options that need nothing else
     for (const auto& [key, text] : m_opt.settings) {
         Setting s{key, false};
@@ -277,6 +283,13 @@ int GameRun::startPlatform() {
 
 void GameRun::connectCallbacks() {
     ::srandom(m_opt.seed ? *m_opt.seed : unsigned(std::time(nullptr)));
+    // The advertisement pacing reads the time of day. Headless (or with --clock) it is a
+    // clock that starts at a fixed time and advances 1/60 s a frame, so runs with the
+    // same seed and input are the same whenever they run; windowed runs keep the real one.
+    if (m_opt.headless || m_opt.clockStart) {
+        const long start = m_opt.clockStart.value_or(kVirtualClockStart);
+        AdsPrioritywrapper::setClock([this, start] { return int((start + m_frame / 60) % 86400); });
+    }
 
     Director* director = Director::getInstance();
     director->setCurrentFrame(0);
@@ -305,7 +318,7 @@ void GameRun::connectCallbacks() {
 void GameRun::recordInput(const eng::InputEvent& e) {
     ScriptEvent s{};
     s.frame = m_frame;
-    s.id = e.id;
+    s.id = static_cast<uint32_t>(e.id); // scripts write ids as unsigned
     s.x = e.point.x;
     s.y = e.point.y;
     switch (e.type) {
@@ -338,9 +351,9 @@ void GameRun::deliverScripted(Director& director) {
         using K = ScriptEvent::Kind;
         using T = eng::InputEvent::Type;
         switch (e.kind) {
-        case K::Down: director.queueInput({T::TouchDown, e.id, {e.x, e.y}}); break;
-        case K::Move: director.queueInput({T::TouchMove, e.id, {e.x, e.y}}); break;
-        case K::Up: director.queueInput({T::TouchUp, e.id, {e.x, e.y}}); break;
+        case K::Down: director.queueInput({T::TouchDown, static_cast<int>(e.id), {e.x, e.y}}); break;
+        case K::Move: director.queueInput({T::TouchMove, static_cast<int>(e.id), {e.x, e.y}}); break;
+        case K::Up: director.queueInput({T::TouchUp, static_cast<int>(e.id), {e.x, e.y}}); break;
         case K::Back:
             director.queueInput({T::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
             director.queueInput({T::KeyUp, 0, {}, eng::KeyCode::KEY_BACK});

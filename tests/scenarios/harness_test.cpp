@@ -5,8 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -116,6 +119,8 @@ TEST(Harness, RecordingReplaysAsTheSameScript) {
                                          "3 down 1 300 200\n"
                                          "4 move 1 310.5 200\n"
                                          "5 up 1 310.5 200   # lifted\n"
+                                         "6 down 4000000000 1023.4567 0.1\n" // above 2^31, and more than %g keeps
+                                         "7 up 4000000000 1023.4567 0.1\n"
                                          "8 back\n"
                                          "9 key down Space\n"
                                          "9 key up Space\n"
@@ -182,6 +187,104 @@ TEST(Harness, BadScriptLinesNameFileLineAndWhatWasExpected) {
     }
 }
 
+// Whatever the recorder can write reads back as the same events: ids over the whole
+// unsigned range, any finite coordinate, bit for bit.
+TEST(Harness, GeneratedScriptsReadBackAsWritten) {
+    std::mt19937 rng(20261224);
+    auto anyFinite = [&] {
+        for (;;) {
+            const uint32_t bits = rng();
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            if (std::isfinite(f)) return f;
+        }
+    };
+    using K = desktop::ScriptEvent::Kind;
+    const K kinds[] = {K::Down, K::Move, K::Up, K::Back, K::KeyDown, K::KeyUp, K::Background, K::Foreground,
+                       K::FocusLost};
+    const eng::KeyCode keys[] = {eng::KeyCode::KEY_SPACE, eng::KeyCode::KEY_UP_ARROW, eng::KeyCode::KEY_BACK,
+                                 eng::KeyCode::KEY_P};
+    for (int script = 0; script < 200; ++script) {
+        std::vector<desktop::ScriptEvent> events;
+        std::string text;
+        long frame = 0;
+        for (int i = 0; i < 30; ++i) {
+            desktop::ScriptEvent e{};
+            e.kind = kinds[rng() % std::size(kinds)];
+            frame += long(rng() % 3) * (rng() % 2 ? 1 : 100000);
+            e.frame = frame;
+            if (e.kind == K::Down || e.kind == K::Move || e.kind == K::Up) {
+                e.id = i % 5 == 0 ? UINT32_MAX - uint32_t(rng() % 2) : uint32_t(rng());
+                e.x = i % 7 == 0 ? -0.0f : anyFinite();
+                e.y = i % 9 == 0 ? 1e-45f : anyFinite();
+            } else if (e.kind == K::KeyDown || e.kind == K::KeyUp) {
+                e.key = keys[rng() % std::size(keys)];
+            }
+            events.push_back(e);
+            text += desktop::formatScriptEvent(e) + "\n";
+        }
+        std::vector<desktop::ScriptEvent> read;
+        std::string error;
+        ASSERT_TRUE(desktop::parseInputScript(text, "gen.txt", read, error)) << error << "\n" << text;
+        ASSERT_EQ(read.size(), events.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(desktop::formatScriptEvent(events[i]));
+            EXPECT_EQ(read[i].kind, events[i].kind);
+            EXPECT_EQ(read[i].frame, events[i].frame);
+            EXPECT_EQ(read[i].id, events[i].id);
+            EXPECT_EQ(read[i].key, events[i].key);
+            EXPECT_EQ(std::memcmp(&read[i].x, &events[i].x, sizeof(float)), 0) << read[i].x;
+            EXPECT_EQ(std::memcmp(&read[i].y, &events[i].y, sizeof(float)), 0) << read[i].y;
+        }
+    }
+}
+
+TEST(Harness, AnInputPathThatIsNotAFileStopsTheRunWithAMessage) {
+    test::TempDir dir;
+    for (const std::string& path : {dir.path(), dir.file("missing.txt")}) {
+        SCOPED_TRACE(path);
+        auto o = headless(dir, 10);
+        o.inputFile = path;
+        testing::internal::CaptureStderr();
+        EXPECT_NE(desktop::runGame(o), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("mirelock3: " + path + ": "), std::string::npos) << err;
+        EXPECT_FALSE(std::ifstream(dir.file("out.json")).good()) << "no run without its input";
+    }
+}
+
+TEST(Harness, HeadlessTimeOfDayStartsAtAFixedTimeAndFollowsFrames) {
+    const struct {
+        std::optional<int> clock;
+        int launchAdStart;
+    } cases[] = {{std::nullopt, 12 * 3600}, {23 * 3600 + 59 * 60 + 59, 86399}, {0, 0}}; // the first frame's time
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        auto o = headless(dir, 100);
+        o.clockStart = c.clock;
+        // Coming back to the foreground restarts the advertisement interval: at frame 90,
+        // one and a half seconds after the first frame.
+        o.inputFile = dir.write("in.txt", "60 background\n90 foreground\n");
+        ASSERT_EQ(desktop::runGame(o), 0);
+        EXPECT_EQ(readJson(dir.file("out.json"))["settings"]["LAUNCHADSTARTTIME"], (c.launchAdStart + 1) % 86400);
+    }
+}
+
+TEST(Harness, TheSameSeedAndInputGiveTheSameSnapshot) {
+    test::TempDir a, b;
+    const std::string script = "100 down 1 900 300\n101 up 1 900 300\n400 back\n";
+    std::string dumps[2];
+    for (int i = 0; i < 2; ++i) {
+        const test::TempDir& dir = i == 0 ? a : b;
+        auto o = headless(dir, 600);
+        o.inputFile = dir.write("in.txt", script);
+        o.jungle = true;
+        ASSERT_EQ(desktop::runGame(o), 0);
+        dumps[i] = test::TempDir::read(dir.file("out.json"));
+    }
+    EXPECT_TRUE(dumps[0] == dumps[1]) << "the snapshots differ";
+}
+
 TEST(Harness, ABadScriptStopsTheRunBeforeTheFirstFrame) {
     test::TempDir dir;
     auto o = headless(dir, 10);
@@ -216,6 +319,13 @@ TEST(Harness, OptionParsing) {
         {{"mirelock3", "--dump-every", "5"}, desktop::ParseResult::Error},
         {{"mirelock3", "--window", "800x600"}, desktop::ParseResult::Run},
         {{"mirelock3", "--window", "big"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--level", "24"}, desktop::ParseResult::Run},
+        {{"mirelock3", "--level", "25"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--level", "0"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--level", "2147483648"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--clock", "23:59:59"}, desktop::ParseResult::Run},
+        {{"mirelock3", "--clock", "24:00:00"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--clock", "12:00"}, desktop::ParseResult::Error},
         {{"mirelock3", "--help"}, desktop::ParseResult::Help},
         {{"mirelock3", "--version"}, desktop::ParseResult::Version},
     };
