@@ -132,8 +132,12 @@ public:
     void setStarStatus(int n);
     void setLifeStatus(int n);
     void setFlagCollected(int n);
-    // p: the flag's position in points of the unscaled layer.
+    // p: the flag's position in points of the unscaled layer, measured in the stage
+    // chained last (the jungle's "StoredLevel" is that stage's level).
     void setPlayerWithFlagPos(eng::Point p);
+    // The same for a flag of a known stage: the next attempt starts in stage `stageLevel`
+    // (jungle), the reset x measured from that stage's start `stageOffset` (grid units).
+    void setPlayerWithFlagPos(eng::Point p, int stageLevel, float stageOffset);
     void AddCollectedPostoArray(eng::Point p);
     bool CheckPosisInArray(eng::Point p) const;
     // The runner fell or was killed: 0.5 s later the level-failed popup.

@@ -15,6 +15,7 @@
 #include "game/GameLayer.h"
 #include "game/PopupParts.h"
 #include "runner/Player.h"
+#include "obstacles/ObstacleManager.h"
 #include "terrain/RectangleManager.h"
 #include "menus/Shop.h"
 #include "actions/Action.h"
@@ -64,9 +65,10 @@ void GameLayer::onPauseBtnClicked(eng::Ref*) {
 void GameLayer::junglePausePopUp() {
     m_paused = true;
     setShown(m_pauseButton.get(), false);
-    // Hidden platforms come back through their manager's next update after the resume.
-    // Obstacles have no objects yet, so there is nothing of theirs to hide.
+    // Hidden platforms and obstacles come back through their managers' next updates after
+    // the resume.
     if (m_rectangleManager) m_rectangleManager->HideRectangles();
+    if (m_obstacleManager) m_obstacleManager->HideObstacles();
     setShown(m_autorunButton.get(), false);
     if (m_player) {
         if (m_player->getPlayerSprite()) {

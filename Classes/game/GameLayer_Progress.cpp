@@ -53,13 +53,15 @@ void GameLayer::setFlagCollected(int n) {
     m_flagsCollected += n;
 }
 
-void GameLayer::setPlayerWithFlagPos(eng::Point p) {
+void GameLayer::setPlayerWithFlagPos(eng::Point p) { setPlayerWithFlagPos(p, m_endlessLevel, m_chainedOffset); }
+
+void GameLayer::setPlayerWithFlagPos(eng::Point p, int stageLevel, float stageOffset) {
     storeInt("PrevStars", storedInt("Star"));
-    storeInt("StoredLevel", m_endlessLevel);
+    storeInt("StoredLevel", stageLevel);
     storeInt("ScoreAtFlag", static_cast<int>(m_score));
-    // Points of the unscaled layer to grid units, measured from the start of the stage
-    // chained last (always 0 in the city).
-    m_resetPos = eng::Point(p.x / xOff - m_chainedOffset, p.y / yOff);
+    // Points of the unscaled layer to grid units, measured from the start of the flag's
+    // stage (always 0 in the city).
+    m_resetPos = eng::Point(p.x / xOff - stageOffset, p.y / yOff);
 }
 
 void GameLayer::AddCollectedPostoArray(eng::Point p) { m_collectedPositions.push_back(p); }

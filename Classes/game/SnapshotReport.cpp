@@ -4,6 +4,7 @@
 
 #include "game/GameLayer.h"
 #include "game/GameScene.h"
+#include "obstacles/ObstacleManager.h"
 #include "runner/Player.h"
 #include "scene/Layer.h"
 #include "terrain/BodyTags.h"
@@ -44,6 +45,22 @@ bool describeGameState(eng::Scene* scene, nlohmann::json& out) {
     runner["touchObstacle"] = player && player->getTouchObstacle();
     runner["runSpeed"] = player ? player->getRunSpeed() : 0.0f;
     out["runner"] = runner;
+
+    // The live obstacles in the manager's order; "removed" is a request the manager carries
+    // out in its next update.
+    nlohmann::json obstacles = nlohmann::json::array();
+    if (const ObstacleManager* manager = layer.getObstacleManager()) {
+        for (const auto& o : manager->getObstacleArray()) {
+            const eng::Sprite* sprite = o->getObsSprite();
+            obstacles.push_back({{"type", o->getObstacleType()},
+                                 {"x", o->getObsPosition().x},
+                                 {"y", o->getObsPosition().y},
+                                 {"visible", sprite && sprite->isVisible()},
+                                 {"hasBody", o->getObstacleBody() != nullptr},
+                                 {"removed", o->getIsRemove()}});
+        }
+    }
+    out["obstacles"] = obstacles;
     return true;
 }
 

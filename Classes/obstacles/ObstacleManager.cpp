@@ -1,10 +1,51 @@
 #include "obstacles/ObstacleManager.h"
 
+#include "app/AppGlobals.h"
+#include "app/AudioCatalogue.h"
 #include "game/GameLayer.h"
+#include "obstacles/ObstacleTypes.h"
 #include "runner/Player.h"
 
+namespace {
+
+using namespace obstacletype;
+
+constexpr int kCity = 1;
+constexpr int kJungle = 2;
+
+// Distances from the runner, grid units (dx > 0 ahead of him).
+constexpr float kMagnetReach = 400.0f; // times xOff
+constexpr float kMagnetStep = 5.0f;    // per frame
+constexpr float kDriveAhead = 500.0f;  // rollers, hanging hinge, blade
+constexpr float kBirdAhead = 400.0f;
+constexpr float kCrateDrop = 300.0f;
+constexpr float kRemoveBehind = -100.0f;
+constexpr float kHideAhead = 500.0f; // times mXOffsetFactor
+constexpr float kCityFinish = 200.0f;
+constexpr float kJungleEndFlagGone = 500.0f;
+constexpr float kChainReach = 490.0f;
+
+// One frame of the magnet's pull on a star at `star`: 5 units towards the runner, or onto
+// him when he is nearer than that (never past him, never a division by zero).
+eng::Point pulledTowards(eng::Point star, eng::Point runner) {
+    const eng::Point toRunner = runner - star;
+    const float d = toRunner.length();
+    if (d <= kMagnetStep) return runner;
+    return star + toRunner * (kMagnetStep / d);
+}
+
+} // namespace
+
+ObstacleManager::~ObstacleManager() { m_obstacles.clear(); }
+
+void ObstacleManager::place(eng::Point a, eng::Point c, int type, int stageLevel, float stageOffset) {
+    auto obstacle = eng::makeRef<Obstacle>(m_gameLayer, a, c, type, type == kBlade);
+    obstacle->setStage(stageLevel, stageOffset);
+    m_obstacles.push_back(std::move(obstacle)); // the array is the only owner from here
+}
+
 void ObstacleManager::createObstacleWithType(eng::Point a, eng::Point c, int type, bool) {
-    m_placed.push_back(StrObstacle{0, a, c, type});
+    place(a, c, type, m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0, 0.0f);
 }
 
 void ObstacleManager::SaveObstacleArray(int level, eng::Point a, eng::Point c, int type) {
@@ -26,11 +67,10 @@ void ObstacleManager::CreateifJungleTheme() {
         const StrObstacle r = m_pending[i];
         // The stored x is compared without the offset, so most records of a new stage are
         // created in the first update after it was chained.
-        if (r.position.x - p.x <= 490.0f) {
+        if (r.position.x - p.x <= kChainReach) {
             m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
-            createObstacleWithType(eng::Point(r.position.x + m_stageOffset, r.position.y),
-                                   eng::Point(r.secondPoint.x + m_stageOffset, r.secondPoint.y), r.type, true);
-            m_placed.back().level = r.level;
+            place(eng::Point(r.position.x + m_stageOffset, r.position.y),
+                  eng::Point(r.secondPoint.x + m_stageOffset, r.secondPoint.y), r.type, r.level, m_stageOffset);
             continue;
         }
         ++i;
@@ -42,17 +82,75 @@ void ObstacleManager::updateObstacleManager(float) {
     Player* player = m_gameLayer->getPlayerObject();
     if (!player || !player->getPlayerBody()) return;
     if (m_stagePending) CreateifJungleTheme();
-    const eng::Point p = m_gameLayer->getPlayerPos();
-    for (size_t i = 0; i < m_placed.size();) {
-        if (m_placed[i].position.x - p.x <= -100.0f) {
-            m_placed.erase(m_placed.begin() + static_cast<std::ptrdiff_t>(i));
+
+    const eng::Point runner = m_gameLayer->getPlayerPos();
+    const bool magnet = m_gameLayer->getMagnetTouched();
+    const int theme = m_gameLayer->getThemeNumber();
+    for (size_t i = 0; i < m_obstacles.size();) {
+        Obstacle& o = *m_obstacles[i];
+        const eng::Point at = o.getObsPosition();
+        const int type = o.getObstacleType();
+        const float dx = at.x - runner.x;
+
+        if (magnet && type == kStar && at.distance(runner) <= kMagnetReach * xOff)
+            o.setObsPosWhenMagnetCollected(pulledTowards(at, runner));
+
+        if (dx <= kDriveAhead && isRoller(type))
+            o.DynamicObstacleRotation();
+        else if (dx <= kBirdAhead && isBird(type))
+            o.CallBirdAnimation();
+        else if (dx <= kDriveAhead && (type == kHangingHinge || type == kBlade))
+            o.UpdateObstacleBodywithHingeandBlade();
+
+        if (type == kCrate) {
+            // Hangs still until the runner comes near, then falls, with its sound once.
+            if (b2Body* b = o.getObstacleBody()) {
+                if (dx > kCrateDrop) {
+                    b->SetEnabled(false);
+                } else if (!b->IsEnabled()) {
+                    playGameEffect("Boxfallnew.mp3");
+                    b->SetEnabled(true);
+                }
+            }
+            o.updatePositionofBody();
+        }
+
+        if (o.getIsRemove() || dx <= kRemoveBehind) {
+            // The obstacle that moves into this index is looked at next.
+            m_obstacles.erase(m_obstacles.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
+
+        if (o.getObsSprite()) {
+            if (dx > kHideAhead * mXOffsetFactor)
+                o.HideObstacle();
+            else
+                o.UnHideObstacle();
+        }
+        if (type == kCityEndFlag) {
+            if (dx < kCityFinish && theme == kCity) m_gameLayer->StopCameraWhenLevelComplete();
+            if (dx < kJungleEndFlagGone && theme == kJungle) o.setRemoveObstacle(true);
+        }
+        // The forest end flag is a solid post: left standing in the endless run, it would
+        // hold the runner against it for good.
+        if (type == kForestEndFlag && dx < kJungleEndFlagGone && theme == kJungle) o.setRemoveObstacle(true);
         ++i;
     }
 }
 
+void ObstacleManager::HideObstacles() {
+    for (auto& o : m_obstacles) o->HideObstacle();
+}
+
 void ObstacleManager::RemoveAllObstcales() {
-    m_placed.clear();
+    m_obstacles.clear();
     m_pending.clear();
+}
+
+std::vector<StrObstacle> ObstacleManager::getPlacedRecords() const {
+    std::vector<StrObstacle> out;
+    out.reserve(m_obstacles.size());
+    for (const auto& o : m_obstacles)
+        out.push_back(StrObstacle{o->getStageLevel(), o->getObsPosition(), o->getPathEnd(), o->getObstacleType()});
+    return out;
 }

@@ -9,6 +9,7 @@
 #include "app/AudioCatalogue.h"
 #include "game/GameLayer.h"
 #include "terrain/Physics.h"
+#include "obstacles/ObstacleTypes.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
 
@@ -29,6 +30,7 @@ constexpr float kSpringMinSpeed = 8.0f;   // m/s
 constexpr float kSpringUpSpeed = 10.0f;   // m/s
 constexpr float kFallLimit = -20.0f;      // grid units: below this the attempt has failed
 constexpr float kRopeEndLead = 50.0f;     // grid units before the end pillar
+constexpr int kJungle = 2;
 
 int storedInt(const char* key) {
     auto* store = eng::UserDefault::getInstance();
@@ -394,17 +396,49 @@ void Player::onTouchRope(bool above, float endPillarX) {
 }
 
 void Player::onTouchObstacle(int type) {
-    constexpr int kGlider = 18;
-    constexpr int kBike = 19;
+    using namespace obstacletype;
+    // 1. The booster: its speed change is setSpeedWithBooster's, every update.
+    if (type == kBooster) {
+        boosterOn = true;
+        return;
+    }
+    // 2, 3. Markers steer only an autorun (with the power-ups); pickups, flags, birds and
+    // the empty type give what they give through the obstacle itself.
+    switch (type) {
+    case kJumpMarker:
+    case kRollMarker:
+    case kExitMarker:
+    case kStar:
+    case kCheckpointFlag:
+    case kHeart:
+    case kBird1:
+    case kBird2:
+    case kEmpty:
+    case kMagnet:
+    case kAutorun: return;
+    default: break;
+    }
+    // 4. End flags finish a city level; the endless run has no finish.
+    if (isEndFlag(type)) {
+        if (!gameLayer || gameLayer->getThemeNumber() != kJungle) levelEndReached = true;
+        return;
+    }
+    // 5, 6. Glider and bike.
     if (type == kGlider) {
         if (sprite) sprite->stopAllActions();
         bikePending = false;
         bikeMode = false;
-    } else if (type == kBike) {
+        return;
+    }
+    if (type == kBike) {
         if (sprite) sprite->stopAllActions();
         bikePending = true;
         bikeMode = true;
+        return;
     }
+    // 7. Anything else hits him.
+    onGround = false;
+    touchObstacle = true;
 }
 
 // ------------------------------------------------------------------ state

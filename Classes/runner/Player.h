@@ -29,7 +29,8 @@
 //
 // Power-ups (magnet, autorun, booster, bike) and the death and finish sequences join him
 // through hooks (Player_Hooks.cpp) that updatePlayer and the form changes call in order;
-// they leave him as he is, and a bike pickup gives him his running body back.
+// they leave him as he is, except that a hit ends the attempt at once, the finish
+// completes the level, and a bike pickup gives him his running body back.
 #include <box2d/box2d.h>
 
 #include "terrain/BodyTags.h"
@@ -88,8 +89,11 @@ public:
     // `above`: he is above the rope segment (skate) rather than under it (hang);
     // `endPillarX`: grid x of the rope's end pillar.
     void onTouchRope(bool above, float endPillarX);
-    // An obstacle of `type` was touched. Only the bike (19) and glider (18) pickups change
-    // the runner here: they set or clear the bike flags; every other type leaves him as he is.
+    // An obstacle of `type` was touched (codes in obstacles/ObstacleTypes.h). Pickups,
+    // flags, birds and markers leave him as he is (what a pickup gives is the obstacle's
+    // own doing; markers act only during an autorun); the booster sets `boosterOn`; an end
+    // flag in the city sets `levelEndReached`; the bike and glider set or clear the bike
+    // flags; anything else hits him (`touchObstacle`, off the ground).
     void onTouchObstacle(int type);
     void setTouchSpring(bool value) { touchSpring = value; }
     bool getTouchSpring() const { return touchSpring; }
@@ -122,7 +126,11 @@ public:
     void EmitDustEffect();
     void DeleteDustEffect();
 
-    // --- power-ups, bike, death and finish: hooks, called in order, that leave him as he is ---
+    // --- power-ups, bike, death and finish: hooks, called in order ---
+    // The magnet pickup was taken; leaves him as he is.
+    void StartMagnetEffect();
+    // While set, the obstacle manager pulls stars to him.
+    void SetMagnetTouched(bool value) { magnetTouched = value; }
     void ExtraEffectsforPlayer(float dt);
     void setBikeForPlayer();
     // There is no bike body: the runner gets his running body back at p, so a level goes
@@ -132,7 +140,9 @@ public:
     void RunBikeAnimation();
     void SetSpeedUp(float dt);
     void setSpeedWithBooster(float dt);
+    // The attempt ends where he was hit (GameLayer::onGameRestart).
     void PlayerKilledAnimation();
+    // He runs on, and 0.3 s later the level is complete (GameLayer::LevelComplete).
     void PlayerLevelCompleteAnimation(b2Vec2 v);
     void finishAutorun();
 
