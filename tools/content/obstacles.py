@@ -431,38 +431,45 @@ def spring_pad():
 
 
 def spikes(variant):
-    """Spike strip, body 1.06 x 0.94 m at scale 1.2: 60 x 60 px."""
-    s = 60
-    a = Art(s, s)
-    a.rrect((2, s - 12, s - 2, s - 2), 3, STEEL_DARK, outline=INK, ow=1.5)
-    for i in range(3):
-        a.circle(10 + i * 20, s - 7, 2, STEEL_LIGHT)
+    """Spike strip on a base plate, 80 x 60 px at scale 1.2. Lying (types 10, 11, body
+    1.06 x 0.94 m = 72 x 72 points) the spikes span the middle 60 px and the plate sticks
+    out 10 px on each side; stood up at -90 degrees (type 30, body 0.63 x 1.25 m = 43 x
+    96 points) the plate runs the whole height of the body."""
+    w, h = 80, 60
+    a = Art(w, h)
+    a.rrect((1, h - 12, w - 1, h - 2), 3, STEEL_DARK, outline=INK, ow=1.5)
+    for i in range(4):
+        a.circle(10 + i * 20, h - 7, 2, STEEL_LIGHT)
     n = {1: 3, 2: 5, 3: 4}[variant]
     tip = {1: 4, 2: 10, 3: 6}[variant]
-    wd = (s - 6) / n
+    left, span = 10, 60
+    wd = (span - 6) / n
     for i in range(n):
-        x0 = 3 + i * wd
+        x0 = left + 3 + i * wd
         xm = x0 + wd / 2
         metal = (Linear((x0, 0), (x0 + wd, 0), (230, 234, 242), (90, 96, 110)) if variant != 3 else
                  Linear((x0, 0), (x0 + wd, 0), (230, 90, 80), (120, 10, 16)))
-        a.polygon([(x0, s - 12), (xm, tip), (x0 + wd, s - 12)], metal, outline=INK, ow=1.5)
+        a.polygon([(x0, h - 12), (xm, tip), (x0 + wd, h - 12)], metal, outline=INK, ow=1.5)
         a.polygon([(xm - wd * 0.12, tip + 10), (xm, tip), (xm + wd * 0.12, tip + 10)], RED)
     return a.image()
 
 
 def breaker():
-    """Electrified bar, body 2 x 0.5 m: 138 x 40 px."""
-    w, h = 138, 40
+    """Electrified bar, 154 x 40 px. Lying (types 15, 16, body 2 x 0.5 m = 137 x 38
+    points) its end caps stick out past the body; stood up at -90 degrees (type 17, the
+    same body turned: 34 x 154 points, the vertical factor being the larger) it covers the
+    body's whole height."""
+    w, h = 154, 40
     a = Art(w, h)
     a.glow(lambda t: t.rrect((6, 8, w - 6, h - 8), 6, (255, 255, 255)), (255, 40, 40, 200), 4)
     a.rrect((6, 8, w - 6, h - 8), 6, INK)
-    for i in range(-2, 16):
+    for i in range(-2, w // 10 + 1):
         x0 = 8 + i * 10
         a.polygon([(x0, 10), (x0 + 5, 10), (x0 + 13, h - 10), (x0 + 8, h - 10)], RED)
     a.clip_alpha(_mask_rrect(w, h, (6, 8, w - 6, h - 8), 6))
     a.rrect((6, 8, w - 6, h - 8), 6, (0, 0, 0, 0), outline=INK, ow=2)
     # glowing core
-    zig = [(10 + i * 8, h / 2 + (3 if i % 2 else -3)) for i in range(16)]
+    zig = [(10 + i * 8, h / 2 + (3 if i % 2 else -3)) for i in range((w - 20) // 8 + 1)]
     a.glow(lambda t: t.line(zig, 3, (255, 255, 255)), (255, 230, 230, 255), 2)
     a.line(zig, 2, (255, 250, 240))
     for x0 in (0, w - 14):
@@ -494,8 +501,10 @@ def cone():
 
 
 def fire():
-    """Fire hurdle, body 1.06 x 0.25 m: a band of flames on a grate (76 x 28)."""
-    w, h = 76, 28
+    """Fire hurdle: a band of flames on a grate, 84 x 28 px. Lying (types 20, 40, body
+    1.06 x 0.25 m = 72 x 19 points) or stood up at -90 degrees (type 39: 17 x 81 points,
+    the vertical factor being the larger) it covers its body."""
+    w, h = 84, 28
     a = Art(w, h)
     rng = random.Random(7)
     for layer, (col, scale) in enumerate(((RED, 1.0), ((255, 140, 20), 0.75), ((255, 230, 80), 0.45))):
