@@ -2,14 +2,13 @@
 // the destructor. Behaviour on contact and over time is in Obstacle_Behaviour.cpp.
 #include "obstacles/Obstacle.h"
 
-#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/AppGlobals.h"
 #include "game/GameLayer.h"
 #include "obstacles/ObstacleTypes.h"
-#include "base/Log.h"
+#include "terrain/Physics.h"
 #include "scene/Layer.h"
 
 namespace {
@@ -190,10 +189,7 @@ Obstacle::~Obstacle() {
         sprite->removeFromParentAndCleanup(true);
         sprite.reset();
     }
-    if (body && world) {
-        assert(!world->IsLocked() && "obstacles go between world steps");
-        world->DestroyBody(body);
-    }
+    if (body && world) physics::destroyBody(*world, body); // between world steps only
     body = nullptr;
 }
 
@@ -293,19 +289,13 @@ void Obstacle::CreateObstacleBody() {
 
 b2Body* Obstacle::makeBody(int kind, bool fixedRotation) {
     if (!world) return nullptr;
-    if (world->IsLocked()) {
-        // Bodies change between steps only; the manager's update is the place.
-        assert(false && "obstacle body made during the world step");
-        eng::Log::writef("obstacle: type %d: body not made during the world step", type);
-        return nullptr;
-    }
     b2BodyDef def;
     def.type = bodyTypeOf(kind);
     def.position.Set(position.x / kPtm, position.y / kPtm);
     def.angle = 0.0f;
     def.fixedRotation = fixedRotation;
     def.userData = bodyTag.bodyUserData();
-    return world->CreateBody(&def);
+    return physics::createBody(*world, def); // null during the world step (refused and logged)
 }
 
 void Obstacle::CreateCircularBody(int kind, float radius, bool material, bool fixedRotation, bool sensor) {

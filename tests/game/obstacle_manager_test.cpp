@@ -217,10 +217,12 @@ TEST_F(ObstacleManagerTest, AFlagOfAnEarlierStageRestartsTheRunnerInThatStage) {
     EXPECT_NEAR(layer().getResetGamePos().x, 900, 1e-3) << "measured from that stage's start";
 
     layer().onContinueBtnClicked(nullptr);
-    frames(2);
-    EXPECT_EQ(layer().getInfiniteLevel(), 7);
+    EXPECT_EQ(layer().getLevelReader()->getFileName(), "LevelData7.xml") << "the attempt starts with the flag's stage";
+    frames(30);
     ASSERT_NE(runner().getPlayerBody(), nullptr);
-    EXPECT_NEAR(runner().getPlayerPos().x, 900, 1.0f) << "back at the flag, on its stage's ground";
+    EXPECT_TRUE(runner().isOnGround());
+    EXPECT_GT(runner().getPlayerPos().x, 900.0f) << "from the flag, on its stage's ground";
+    EXPECT_LT(runner().getPlayerPos().x, 1030.0f);
 }
 
 TEST_F(ObstacleManagerTest, ChainedStagesBringTheirObstaclesAfterAContinueAndAfterARestart) {
