@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "services/AdsPrioritywrapper.h"
 #include "services/DesktopInterfaceManager.h"
 #include "ExitPrompt.h"
 #include "app/GameApp.h"
+#include "Backends.h"
 #include "InputScript.h"
 #include "app/LevelShortcuts.h"
+#include "Product.h"
 #include "Snapshot.h"
 #include "assets/FileUtils.h"
 #include "assets/Font.h"
@@ -85,10 +88,13 @@ void installExitHandler() {
 
 } // namespace
 
+// The user's data directory as the XDG base directory rules have it: $XDG_DATA_HOME when
+// it is an absolute path (a relative one is ignored), else ~/.local/share.
 std::string defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/mirelock3";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/mirelock3";
-    return "./mirelock3-data";
+    const std::string folder = kDataFolderName;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/" + folder;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + folder;
+    return "./" + folder + "-data";
 }
 
 namespace {
@@ -97,8 +103,8 @@ namespace {
 // cannot be honoured, a file that cannot be written, the last frame, the player quitting),
 // the destructor tears down in the reverse order of setUp: the input observer and the
 // scenes first (their clean-up may still write settings and stop sounds), then the audio
-// backend (the platform's), the platform, and last the settings store, flushed, with the
-// process-wide pointer to it cleared.
+// and font backends (the engine gets back the ones it had), the platform, and last the
+// settings store, flushed, with the process-wide pointer to it cleared.
 class GameRun {
 public:
     explicit GameRun(const Options& opt) : m_opt(opt) {}
@@ -119,7 +125,7 @@ private:
     int setUp();
     void openStore();
     int openInput();
-    int startPlatform();
+    int startBackends();
     void connectCallbacks();
     void playFrames();
     void deliverScripted(Director& director);
@@ -133,7 +139,9 @@ private:
     std::vector<ScriptEvent> m_script;
     size_t m_nextScripted = 0;
     std::ofstream m_record;
-    std::unique_ptr<eng::Platform> m_platform;
+    Backends m_backends;
+    std::unique_ptr<eng::Platform>& m_platform = m_backends.platform;
+    std::optional<EngineServices> m_services; // the run's audio and font backends, in the engine
     GameApp m_app;
     JsonLinesWriter m_dumpLines;
     bool m_quit = false;
@@ -144,7 +152,7 @@ GameRun::~GameRun() {
     AdsPrioritywrapper::setClock(nullptr);
     if (Director::hasInstance()) Director::getInstance()->setInputObserver(nullptr);
     Director::purge();
-    eng::AudioEngine::getInstance().setBackend(nullptr);
+    m_services.reset();
     m_platform.reset();
     if (m_store) m_store->flush();
     eng::UserDefault::setInstance(nullptr);
@@ -174,7 +182,7 @@ int GameRun::setUp() {
 
     // ---- resources
     std::vector<std::string> roots = m_opt.resources;
-    roots.emplace_back(MIRELOCK_RESOURCE_DIR);
+    roots.emplace_back(kResourceDir);
     for (const auto& r : m_opt.resources) {
         std::error_code ec;
         if (!fs::is_directory(r, ec)) {
@@ -187,7 +195,7 @@ int GameRun::setUp() {
 
     openStore();
     if (int status = openInput()) return status;
-    if (int status = startPlatform()) return status;
+    if (int status = startBackends()) return status;
     connectCallbacks();
 
     // ---- the launch sequence; --set values go in after its first-launch defaults
@@ -242,40 +250,31 @@ int GameRun::openInput() {
     return 0;
 }
 
-// The window (or the off-screen renderer) and the audio device.
-int GameRun::startPlatform() {
-    const bool wantPictures = !m_opt.screenshotFile.empty() || m_opt.screenshotEvery > 0;
-    if (!m_opt.headless || wantPictures) m_platform = eng::createSdlPlatform();
-    if (!m_platform) {
-        if (!m_opt.headless) {
-            std::fprintf(stderr, "mirelock3: this build has no window backend; run with --headless\n");
-            return 1;
-        }
-        if (wantPictures)
-            std::fprintf(stderr, "mirelock3: this build cannot draw; screenshots will not be written\n");
-        m_platform = std::make_unique<eng::NullPlatform>();
-    }
-    eng::PlatformConfig config;
-    config.headless = m_opt.headless;
-    config.windowWidth = m_opt.windowWidth;
-    config.windowHeight = m_opt.windowHeight;
-    config.fullscreen = m_opt.fullscreen;
-    config.mute = m_opt.mute || m_opt.headless;
-    config.softwareRender = m_opt.software;
+// The window (or the off-screen renderer or none), the sound device (or none) and the
+// font metrics, handed to the engine for the run.
+int GameRun::startBackends() {
+    BackendChoice choice;
+    choice.platform.title = kWindowTitle;
+    choice.platform.headless = m_opt.headless;
+    choice.platform.windowWidth = m_opt.windowWidth;
+    choice.platform.windowHeight = m_opt.windowHeight;
+    choice.platform.fullscreen = m_opt.fullscreen;
+    choice.platform.softwareRender = m_opt.software;
+    choice.pictures = !m_opt.screenshotFile.empty() || m_opt.screenshotEvery > 0;
+    choice.mute = m_opt.mute;
     std::string error;
-    if (!m_platform->init(config, &error)) {
-        std::fprintf(stderr, "mirelock3: the %s could not start: %s\n", m_opt.headless ? "off-screen renderer" : "window",
-                     error.c_str());
+    if (!desktop::startBackends(choice, m_backends, error)) {
+        std::fprintf(stderr, "mirelock3: %s\n", error.c_str());
         if (!m_opt.headless)
             std::fprintf(stderr, "mirelock3: without a window, run it with --headless, or give it a virtual display: "
                                  "xvfb-run -a mirelock3\n");
         return 1;
     }
+    m_services.emplace(m_backends);
 
     auto& audio = eng::AudioEngine::getInstance();
     audio.clearRequests();
     audio.setFrame(0);
-    audio.setBackend(m_platform->createAudioBackend());
     DesktopInterfaceManager::shared().clearCalls();
     installExitHandler();
     return 0;

@@ -1,6 +1,5 @@
 #include "assets/FileUtils.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -14,18 +13,6 @@ namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
-
-// $XDG_DATA_HOME/mirelock3, falling back to ~/.local/share/mirelock3. The launcher
-// replaces it with --data-dir; tests always set their own.
-std::string defaultWritablePath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        return std::string(xdg) + "/mirelock3";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::string(home) + "/.local/share/mirelock3";
-    }
-    return "mirelock3-data";
-}
 
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
@@ -55,11 +42,7 @@ std::string printable(const std::string& name) {
 } // namespace
 
 FileUtils& FileUtils::getInstance() {
-    static FileUtils instance = [] {
-        FileUtils f;
-        f.setWritablePath(defaultWritablePath());
-        return f;
-    }();
+    static FileUtils instance;
     return instance;
 }
 

@@ -22,7 +22,8 @@ public:
     std::optional<std::string> getStringFromFile(const std::string& name) const;
     static bool isSafeRelativeName(const std::string& name);
 
-    // The user's data directory (the settings store lives here).
+    // The user's data directory (the settings store lives here): whatever the launcher
+    // chose, "" until it has.
     void setWritablePath(const std::string& dir) { m_writablePath = dir; }
     const std::string& getWritablePath() const { return m_writablePath; }
 

@@ -1,7 +1,6 @@
 #include "assets/Font.h"
 
-#include <SDL_ttf.h>
-
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -10,18 +9,28 @@
 
 namespace eng {
 
+// ---------------------------------------------------------------- null metrics
+
+Size NullFontBackend::estimate(int pointSize, const std::string& text) {
+    // Characters, not bytes: UTF-8 continuation bytes (10xxxxxx) add no width.
+    const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; });
+    const float size = float(pointSize);
+    return Size(std::round(size * 0.6f * float(characters)), std::round(size * 1.2f));
+}
+
+// ---------------------------------------------------------------- the cache
+
 FontCache& FontCache::getInstance() {
     static FontCache cache;
     return cache;
 }
 
-FontCache::~FontCache() {
-    // Runs at process exit. Nothing in the engine calls TTF_Quit, so FreeType is still
-    // there to close the fonts with.
-    if (!TTF_WasInit()) return;
-    for (auto& [key, font] : m_open)
-        if (font) TTF_CloseFont(static_cast<TTF_Font*>(font));
-    m_open.clear();
+FontCache::FontCache() : m_backend(std::make_unique<NullFontBackend>()) {}
+
+std::unique_ptr<FontBackend> FontCache::setBackend(std::unique_ptr<FontBackend> backend) {
+    std::unique_ptr<FontBackend> previous = std::move(m_backend);
+    m_backend = backend ? std::move(backend) : std::make_unique<NullFontBackend>();
+    return previous;
 }
 
 void FontCache::clear() {
@@ -62,35 +71,9 @@ std::string FontCache::resolve(const std::string& name) {
     return path;
 }
 
-void* FontCache::openFont(const std::string& path, int size) {
-    auto key = std::make_pair(path, size);
-    if (auto it = m_open.find(key); it != m_open.end()) return it->second;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        Log::write(std::string("font: TTF_Init failed: ") + TTF_GetError());
-        m_open[key] = nullptr;
-        return nullptr;
-    }
-    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
-    if (!f && !path.empty()) Log::write("font: " + path + ": " + TTF_GetError());
-    // Fonts stay open until the cache goes at exit (a handful of name/size pairs).
-    m_open[key] = f;
-    return f;
-}
-
 Size FontCache::measure(const std::string& path, float pointSize, const std::string& text) {
     const int size = std::max(1, int(std::lround(pointSize)));
-    auto* f = static_cast<TTF_Font*>(openFont(path, size));
-    if (!f) return Size(pointSize * 0.6f * float(text.size()), pointSize * 1.2f);
-    int w = 0, h = 0;
-    if (text.empty()) return Size(0, float(TTF_FontHeight(f)));
-    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return Size(0, float(TTF_FontHeight(f)));
-    return Size(float(w), float(h));
-}
-
-float FontCache::lineHeight(const std::string& path, float pointSize) {
-    const int size = std::max(1, int(std::lround(pointSize)));
-    auto* f = static_cast<TTF_Font*>(openFont(path, size));
-    return f ? float(TTF_FontLineSkip(f)) : pointSize * 1.2f;
+    return m_backend->measure(path, size, text);
 }
 
 } // namespace eng

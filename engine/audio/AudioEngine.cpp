@@ -8,12 +8,38 @@
 
 namespace eng {
 
+// ---------------------------------------------------------------- no device
+
+unsigned NullAudioBackend::playEffect(const std::string& path, bool loop, float, float, float) {
+    ++m_lastHandle;
+    if (loop) m_loopingEffects[m_lastHandle] = path;
+    return m_lastHandle;
+}
+
+void NullAudioBackend::playMusic(const std::string& path, bool loop) {
+    m_music = path;
+    m_musicLoops = loop;
+}
+
+void NullAudioBackend::stopMusic() {
+    m_music.clear();
+    m_musicLoops = false;
+}
+
+// ---------------------------------------------------------------- the facade
+
 AudioEngine& AudioEngine::getInstance() {
     static AudioEngine instance;
     return instance;
 }
 
-void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) { m_backend = std::move(backend); }
+AudioEngine::AudioEngine() : m_backend(std::make_unique<NullAudioBackend>()) {}
+
+std::unique_ptr<AudioBackend> AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
+    std::unique_ptr<AudioBackend> previous = std::move(m_backend);
+    m_backend = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    return previous;
+}
 
 // Full path of a sound, or "" when it is missing. The game asks for the same sounds
 // over and over (every button click), so a missing one is reported only the first time.
@@ -35,19 +61,19 @@ void AudioEngine::record(const char* kind, const std::string& file, bool loop) {
 void AudioEngine::preloadEffect(const std::string& file) {
     record("preload-effect", file);
     std::string path = resolve(file);
-    if (m_backend && !path.empty()) m_backend->preloadEffect(path);
+    if (!path.empty()) m_backend->preloadEffect(path);
 }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& file) {
     record("preload-music", file);
     std::string path = resolve(file);
-    if (m_backend && !path.empty()) m_backend->preloadMusic(path);
+    if (!path.empty()) m_backend->preloadMusic(path);
 }
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     record("effect", file, loop);
     std::string path = resolve(file);
-    if (m_backend && !path.empty()) return m_backend->playEffect(path, loop, pitch, pan, gain);
+    if (!path.empty()) return m_backend->playEffect(path, loop, pitch, pan, gain);
     return 0;
 }
 
@@ -59,7 +85,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     m_currentMusic = file;
     m_musicPlaying = true;
     std::string path = resolve(file);
-    if (m_backend && !path.empty()) m_backend->playMusic(path, loop);
+    if (!path.empty()) m_backend->playMusic(path, loop);
 }
 
 // Recorded with the name of the music being stopped ("" when none was playing).
@@ -67,11 +93,11 @@ void AudioEngine::stopBackgroundMusic() {
     record("stop-music", m_currentMusic);
     m_currentMusic.clear();
     m_musicPlaying = false;
-    if (m_backend) m_backend->stopMusic();
+    m_backend->stopMusic();
 }
 
 void AudioEngine::stopAllEffects() {
-    if (m_backend) m_backend->stopAllEffects();
+    m_backend->stopAllEffects();
 }
 
 } // namespace eng

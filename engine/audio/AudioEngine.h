@@ -1,9 +1,12 @@
 #pragma once
 // The audio facade. Every request is recorded (frame, kind, file, loop) whether or not a
-// device plays it; the backend (SDL_mixer, or none) does the playing. A sound file that
-// cannot be found is logged once and skipped (still recorded). Only the newest
-// kKeptRequests requests are kept; requestsDropped() counts the others.
+// device plays it; the backend (SDL_mixer's device, or the null twin when there is none)
+// does the playing. A sound file that cannot be found is logged once and skipped (still
+// recorded, never handed to the backend). Only the newest kKeptRequests requests are
+// kept; requestsDropped() counts the others.
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,33 @@ public:
     virtual void resumeMusic() {}
 };
 
+// No sound device: plays nothing, but keeps the state a device would have, so a run
+// without sound behaves like one with it and a test can ask what is playing. Effect
+// handles count up from 1 as a device's do; a looping effect plays until stopAllEffects.
+class NullAudioBackend : public AudioBackend {
+public:
+    void preloadEffect(const std::string& path) override { m_preloaded.insert(path); }
+    void preloadMusic(const std::string& path) override { m_preloaded.insert(path); }
+    unsigned playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void playMusic(const std::string& path, bool loop) override;
+    void stopMusic() override;
+    void stopAllEffects() override { m_loopingEffects.clear(); }
+
+    // Full paths, as the facade hands them over.
+    bool isPreloaded(const std::string& path) const { return m_preloaded.count(path) > 0; }
+    const std::string& music() const { return m_music; } // "" when none plays
+    bool musicLoops() const { return m_musicLoops; }
+    // Looping effects still playing, by handle.
+    const std::map<unsigned, std::string>& loopingEffects() const { return m_loopingEffects; }
+
+private:
+    std::set<std::string> m_preloaded;
+    std::string m_music;
+    bool m_musicLoops = false;
+    std::map<unsigned, std::string> m_loopingEffects;
+    unsigned m_lastHandle = 0;
+};
+
 struct AudioRequest {
     long frame;
     std::string kind; // preload-effect | preload-music | effect | music | stop-music
@@ -36,9 +66,10 @@ class AudioEngine {
 public:
     static AudioEngine& getInstance();
 
-    // Not owned by the caller after the call; null means no device (requests only recorded).
-    void setBackend(std::unique_ptr<AudioBackend> backend);
-    AudioBackend* backend() const { return m_backend.get(); }
+    // Takes the backend that plays from now on and hands back the one it replaces; null
+    // puts a fresh NullAudioBackend in (no device: requests are recorded, nothing sounds).
+    std::unique_ptr<AudioBackend> setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend& backend() const { return *m_backend; }
 
     void preloadEffect(const std::string& file);
     void preloadBackgroundMusic(const std::string& file);
@@ -58,10 +89,11 @@ public:
     void setFrame(long frame) { m_frame = frame; }
 
 private:
+    AudioEngine();
     std::string resolve(const std::string& file);
     void record(const char* kind, const std::string& file, bool loop = false);
 
-    std::unique_ptr<AudioBackend> m_backend;
+    std::unique_ptr<AudioBackend> m_backend; // never null
     RecentRecords<AudioRequest> m_requests{kKeptRequests};
     std::vector<std::string> m_reportedMissing;
     std::string m_currentMusic;

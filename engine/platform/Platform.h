@@ -1,13 +1,11 @@
 #pragma once
 // A platform backend: the window (or none), turning device events into the director's
-// input queue, frame pacing, drawing through a Renderer, screenshots and the audio device.
-// The launcher picks one (SDL2 windowed, SDL2 off-screen, or the null platform); the
-// game never sees which.
+// input queue, frame pacing, drawing through a Renderer and screenshots. The launcher
+// picks one (SDL2 windowed, SDL2 off-screen, or the null platform) together with the
+// audio and font backends; the game never sees which.
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "audio/AudioEngine.h"
 #include "render/Renderer.h"
 
 namespace eng {
@@ -15,12 +13,11 @@ namespace eng {
 class Director;
 
 struct PlatformConfig {
-    std::string title = "Mirelock3";
+    std::string title;         // the window's title, given by the launcher
     int windowWidth = 1024, windowHeight = 768; // window size in pixels (design surface is stretched to it)
     bool fullscreen = false;
     bool headless = false;     // no window; draw off-screen (if at all)
     bool softwareRender = false; // force the software renderer
-    bool mute = false;         // no audio device
 };
 
 // What the platform reports besides input: the window closing, the app going to the
@@ -52,15 +49,12 @@ public:
     // Blocks until the next frame is due (windowed pacing at `interval` seconds) and
     // returns the measured dt, clamped; headless returns `interval` at once.
     virtual float waitForNextFrame(double interval) = 0;
-    // The audio device for AudioEngine, or null when there is none (requests are then
-    // only recorded).
-    virtual std::unique_ptr<AudioBackend> createAudioBackend() = 0;
 
 protected:
     PlatformCallbacks m_callbacks;
 };
 
-// No window, no audio device, fixed 1/60 s frames, nothing drawn.
+// No window, fixed 1/60 s frames, nothing drawn.
 class NullPlatform : public Platform {
 public:
     bool init(const PlatformConfig&, std::string*) override { return true; }
@@ -74,13 +68,9 @@ public:
         return false;
     }
     float waitForNextFrame(double interval) override { return float(interval); }
-    std::unique_ptr<AudioBackend> createAudioBackend() override { return nullptr; }
 
 private:
     NullRenderer m_renderer;
 };
-
-// Creates the SDL2 platform when this build has it (null otherwise).
-std::unique_ptr<Platform> createSdlPlatform();
 
 } // namespace eng

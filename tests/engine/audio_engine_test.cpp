@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,35 @@ TEST_F(AudioEngineTest, BackendGetsFullPathsAndParameters) {
                                 "stopMusic",
                                 "stopAllEffects",
                             }));
+}
+
+TEST_F(AudioEngineTest, WithoutADeviceTheNullTwinKeepsWhatADeviceWouldBeDoing) {
+    AudioEngine& a = AudioEngine::getInstance();
+    auto* device = dynamic_cast<eng::NullAudioBackend*>(&a.backend());
+    ASSERT_TRUE(device) << "no backend given: the null twin plays";
+    const std::string dir = sounds.path();
+
+    a.preloadEffect("sfx-click.mp3");
+    EXPECT_TRUE(device->isPreloaded(dir + "/sfx-click.mp3"));
+    a.playBackgroundMusic("menu_tuneML2.mp3", true);
+    EXPECT_EQ(device->music(), dir + "/menu_tuneML2.mp3");
+    EXPECT_TRUE(device->musicLoops());
+    a.playBackgroundMusic("absent-tune.mp3", false); // never reaches the device
+    EXPECT_EQ(device->music(), dir + "/menu_tuneML2.mp3");
+
+    const unsigned once = a.playEffect("sfx-click.mp3");
+    const unsigned looping = a.playEffect("sfx/sfx-star collection.mp3", true);
+    EXPECT_GT(once, 0u);
+    EXPECT_GT(looping, once) << "handles count up as a device's do";
+    EXPECT_EQ(device->loopingEffects(),
+              (std::map<unsigned, std::string>{{looping, dir + "/sfx/sfx-star collection.mp3"}}));
+    a.stopAllEffects();
+    EXPECT_TRUE(device->loopingEffects().empty());
+
+    a.stopBackgroundMusic();
+    EXPECT_EQ(device->music(), "");
+    EXPECT_FALSE(device->musicLoops());
+    EXPECT_EQ(a.requests().size(), 6u) << "requests are recorded as with a device";
 }
 
 } // namespace

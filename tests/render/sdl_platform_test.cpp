@@ -297,7 +297,6 @@ TEST(SdlPlatform, HeadlessFramesAreExactlyTheIntervalWithoutWaiting) {
     auto platform = rt::startOffscreen(rt::Backend::Software, &why);
     ASSERT_TRUE(platform) << why;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(platform->waitForNextFrame(1.0 / 60.0), float(1.0 / 60.0));
-    EXPECT_EQ(platform->createAudioBackend(), nullptr) << "headless runs have no audio device";
 }
 
 // ---------------------------------------------------------------- audio
@@ -351,36 +350,6 @@ TEST(SdlAudioBackend, PlaysCachedEffectsAndLoopingMusic) {
     EXPECT_EQ(audio->playEffect(dir.file("missing.wav"), false, 1, 0, 1), 0u);
     EXPECT_EQ(audio->playEffect(dir.file("missing.wav"), false, 1, 0, 1), 0u);
     EXPECT_EQ(log.count("missing.wav"), 1u) << "a file that cannot be read is reported once";
-}
-
-TEST(SdlAudioBackend, WithoutADeviceTheGameGoesOnSilentlyAfterOneLogLine) {
-    struct Case {
-        const char* name;
-        bool mute;
-        const char* audioDriver;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"--mute", true, "dummy", "(muted)"},
-        {"no usable device", false, "no-such-driver", "audio: no sound device ("},
-    };
-    const std::string savedDriver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
-        eng::PlatformConfig config; // windowed (on the dummy video driver)
-        config.mute = c.mute;
-        eng::SdlPlatform platform;
-        std::string error;
-        ASSERT_TRUE(platform.init(config, &error)) << error;
-        eng::LogCapture log;
-        EXPECT_EQ(platform.createAudioBackend(), nullptr);
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
-        EXPECT_NE(log.lines()[0].find("playing silently"), std::string::npos) << log.lines()[0];
-    }
-    setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
 }
 
 // ---------------------------------------------------------------- screenshots and whole runs

@@ -1,9 +1,13 @@
 // Shared main for every test program: no echo of engine log lines on stderr unless
-// MIRELOCK_TEST_LOG is set, and SDL kept away from real devices.
+// MIRELOCK_TEST_LOG is set, SDL kept away from real devices, and the backends of the
+// program's kind (TestBackends.h) in place for the whole run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "TestBackends.h"
+#include "assets/Font.h"
+#include "audio/AudioEngine.h"
 #include "base/Log.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +15,10 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     eng::Log::setEcho(std::getenv("MIRELOCK_TEST_LOG") != nullptr);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    test::installBackends();
+    const int status = RUN_ALL_TESTS();
+    // Backends go before the process's static objects do.
+    eng::FontCache::getInstance().setBackend(nullptr);
+    eng::AudioEngine::getInstance().setBackend(nullptr);
+    return status;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "platform/sdl/SdlBackends.h"
 
 namespace eng {
 
@@ -14,6 +15,8 @@ constexpr int kMixChannels = 16;
 constexpr int kSampleRate = 44100;
 constexpr int kChunkSamples = 1024; // ~23 ms of latency at 44.1 kHz
 } // namespace
+
+std::unique_ptr<AudioBackend> openSdlAudio(std::string* reason) { return SdlAudioBackend::open(reason); }
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* reason) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // The SDL_mixer audio device: effects as cached chunks on mixer channels, music as a
-// stream. Created by the SDL platform (Platform::createAudioBackend); owned by the
-// AudioEngine, which resolves file names to full paths and records every request.
+// stream. Opened by the launcher when a run has sound (openSdlAudio); owned by the
+// AudioEngine, which resolves file names to full paths and records every request. It
+// holds SDL's audio subsystem, independent of the window.
 #include <SDL_mixer.h>
 
 #include <map>

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "audio/sdl/SdlAudioBackend.h"
 #include "base/Log.h"
 #include "director/Director.h"
+#include "platform/sdl/SdlBackends.h"
 #include "render/sdl/SdlRenderer.h"
 
 namespace eng {
@@ -251,19 +251,6 @@ bool SdlPlatform::saveScreenshot(const std::string& path, std::string* error) {
         return false;
     }
     return true;
-}
-
-std::unique_ptr<AudioBackend> SdlPlatform::createAudioBackend() {
-    // Headless runs have no audio device by design (requests are still recorded).
-    if (m_config.headless) return nullptr;
-    if (m_config.mute) {
-        Log::write("audio: no sound device (muted); playing silently");
-        return nullptr;
-    }
-    std::string reason;
-    auto backend = SdlAudioBackend::open(&reason);
-    if (!backend) Log::write("audio: no sound device (" + reason + "); playing silently");
-    return backend;
 }
 
 // ---------------------------------------------------------------- input

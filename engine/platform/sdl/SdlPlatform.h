@@ -1,7 +1,7 @@
 #pragma once
 // The SDL2 platform: a window (or an off-screen one when headless), the SDL renderer,
-// device events turned into director input, frame pacing, screenshots and the SDL_mixer
-// audio device.
+// device events turned into director input, frame pacing and screenshots. The sound
+// device and the font metrics are backends of their own (audio/sdl, assets/sdl).
 //
 // Drivers: drawing prefers SDL's "opengl" render driver (Mesa's software GL needs no GPU)
 // and falls back to "software" when GL cannot be created; config.softwareRender forces
@@ -10,8 +10,7 @@
 // drawing into a plain surface. Either way frames are drawn into a 1024 x 768 target,
 // so screenshots match what a 1024 x 768 window shows.
 //
-// Ownership: the platform owns the window, the renderer and its frame target; the audio
-// backend it creates is owned by whoever takes it (the AudioEngine) and may outlive it.
+// Ownership: the platform owns the window, the renderer and its frame target.
 #include <map>
 #include <memory>
 #include <string>
@@ -39,7 +38,6 @@ public:
     void endFrame() override;
     bool saveScreenshot(const std::string& path, std::string* error) override;
     float waitForNextFrame(double interval) override;
-    std::unique_ptr<AudioBackend> createAudioBackend() override;
 
     // Turns one SDL event into director input or a callback (pollEvents does this for
     // every pending event).

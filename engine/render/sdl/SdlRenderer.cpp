@@ -390,8 +390,8 @@ void SdlRenderer::drawLine(Vec2 a, Vec2 b, const Color4B& color) {
 TTF_Font* SdlRenderer::fontFor(const std::string& path, int size) {
     auto key = std::make_pair(path, size);
     if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second.get();
-    // SDL_ttf stays initialised for the process: FontCache keeps its own fonts open and
-    // TTF_Quit would pull FreeType from under them.
+    // SDL_ttf counts its initialisations; the renderer's is never given back, so FreeType
+    // stays for the process and outlives every font any renderer opened.
     if (!TTF_WasInit() && TTF_Init() != 0) {
         Log::write(std::string("text: TTF_Init failed: ") + TTF_GetError());
         m_fonts[key] = nullptr;

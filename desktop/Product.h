@@ -1,0 +1,12 @@
+#pragma once
+// What the launcher tells the engine about the product it runs. The engine knows no
+// product: the window title, the data folder and the resource folder come from here.
+namespace desktop {
+
+inline constexpr const char* kWindowTitle = "Mirelock3";
+// The settings store's folder inside the user's data directory (see defaultDataDir).
+inline constexpr const char* kDataFolderName = "mirelock3";
+// The resource folder built or installed with the binary, searched after any --resources.
+inline constexpr const char* kResourceDir = MIRELOCK_RESOURCE_DIR;
+
+} // namespace desktop
