@@ -14,6 +14,7 @@
 #include "assets/Font.h"
 #include "director/Director.h"
 #include "director/Transition.h"
+#include "platform/sdl/SdlBackends.h"
 #include "scene/Label.h"
 #include "scene/Layer.h"
 #include "scene/ParticleSystem.h"
@@ -548,6 +549,30 @@ TEST_P(RenderTest, TextIsRasterisedAgainOnlyWhenTextFontOrSizeChanges) {
         frame();
         EXPECT_EQ(r->stats().textRasterised, s.rasterisedSoFar);
     }
+}
+
+TEST_P(RenderTest, TextStillDrawsWhenTheFontBackendGoesFirst) {
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.file("DejaVuSans.ttf"));
+    // SDL_ttf must count only this renderer and the run's font backend: the program's
+    // own backend is dropped, and a fresh one put back whatever happens below.
+    auto& fonts = eng::FontCache::getInstance();
+    fonts.setBackend(nullptr);
+    struct Restore {
+        ~Restore() { eng::FontCache::getInstance().setBackend(eng::createSdlFontBackend()); }
+    } restore;
+    fonts.setBackend(eng::createSdlFontBackend());
+
+    auto label = eng::Label::createWithTTF("Before", "DejaVuSans.ttf", 40);
+    label->setPosition(512, 384);
+    m_scene->addChild(label);
+    frame();
+    fonts.setBackend(nullptr); // the run's font backend goes while the renderer still draws
+    label->setString("After, with a new texture");
+    const rt::Frame f = frame();
+    EXPECT_GT(f.count(Rect(0, 0, 1024, 768), [](const Rgb& p) { return p.r > 100; }), 300);
+    m_scene.reset();
+    eng::Director::purge();
+    m_platform.reset(); // and the renderer closes its fonts after that
 }
 
 TEST_P(RenderTest, CharacterMapLabelsDrawTheirCellsInOrder) {

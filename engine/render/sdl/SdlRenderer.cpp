@@ -95,6 +95,7 @@ SdlRenderer::~SdlRenderer() {
     m_alive.reset();
     m_texts.clear();
     m_fonts.clear();
+    if (m_ttfReady) TTF_Quit();
     m_frame.reset();
 }
 
@@ -390,10 +391,12 @@ void SdlRenderer::drawLine(Vec2 a, Vec2 b, const Color4B& color) {
 TTF_Font* SdlRenderer::fontFor(const std::string& path, int size) {
     auto key = std::make_pair(path, size);
     if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second.get();
-    // SDL_ttf counts its initialisations; the renderer's is never given back, so FreeType
-    // stays for the process and outlives every font any renderer opened.
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        Log::write(std::string("text: TTF_Init failed: ") + TTF_GetError());
+    if (!m_ttfTried) {
+        m_ttfTried = true;
+        m_ttfReady = TTF_Init() == 0;
+        if (!m_ttfReady) Log::write(std::string("text: TTF_Init failed: ") + TTF_GetError());
+    }
+    if (!m_ttfReady) {
         m_fonts[key] = nullptr;
         return nullptr;
     }

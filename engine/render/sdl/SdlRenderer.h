@@ -106,6 +106,9 @@ private:
     std::shared_ptr<int> m_alive;
     std::unordered_map<std::string, std::weak_ptr<ImageEntry>> m_images; // by full path
     std::map<std::string, bool> m_reportedImages;
+    // SDL_ttf counts its initialisations: the renderer holds one of its own from its first
+    // font until its fonts are closed, so a font backend going first leaves them usable.
+    bool m_ttfTried = false, m_ttfReady = false;
     std::map<std::pair<std::string, int>, sdl::FontPtr> m_fonts;
     std::unordered_map<std::string, TextEntry> m_texts; // by font, size and text
     std::vector<SDL_Vertex> m_scratch;
