@@ -3,42 +3,18 @@
 // one with them) and the folder the settings live in.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "Backends.h"
 #include "Launcher.h"
+#include "ScopedEnv.h"
 #include "assets/Font.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 
 namespace {
 
-// Sets an environment variable for the scope, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        m_had = std::getenv(name) != nullptr;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_had) {
-            setenv(m_name, m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using test::ScopedEnv;
 
 desktop::BackendChoice choice(bool headless, bool pictures = false, bool mute = false) {
     desktop::BackendChoice c;

@@ -1,15 +1,17 @@
 // Every way the launcher ends a run early, from the command line as a player types it:
 // the status, the one line that says why, and nothing left behind (store pointer, scenes,
-// audio backend), so the next run in the same process starts clean.
+// the run's audio and font backends), so the next run in the same process starts clean.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Launcher.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
+#include "assets/Font.h"
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
@@ -28,25 +30,6 @@ int runCommandLine(const std::vector<std::string>& args) {
     for (const auto& a : args) argv.push_back(a.c_str());
     return desktop::runCommandLine(int(argv.size()), argv.data());
 }
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value) setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_old.empty())
-            unsetenv(m_name);
-        else
-            setenv(m_name, m_old.c_str(), 1);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-};
 
 TEST(Launcher, EveryEarlyExitSaysWhyAndLeavesNothingBehind) {
     struct Case {
@@ -75,6 +58,8 @@ TEST(Launcher, EveryEarlyExitSaysWhyAndLeavesNothingBehind) {
         {with({"--dump", "{dir}/plain/x.json"}), 1, "--dump {dir}/plain/x.json: cannot be written"},
         {with({"--screenshot", "{dir}/plain/x.png"}), 1, "--screenshot {dir}/plain/x.png"},
     };
+    const eng::AudioBackend* audioBefore = &eng::AudioEngine::getInstance().backend();
+    const eng::FontBackend* fontsBefore = &eng::FontCache::getInstance().backend();
     for (const auto& c : cases) {
         test::TempDir dir;
         dir.write("plain", "a file where a folder is expected");
@@ -82,7 +67,8 @@ TEST(Launcher, EveryEarlyExitSaysWhyAndLeavesNothingBehind) {
         const std::vector<std::string> args = expand(c.args, dir.path());
         const std::string says = expand({c.says}, dir.path())[0];
         const std::string label = args.back();
-        ScopedEnv driver("SDL_VIDEODRIVER", c.videoDriver);
+        std::optional<test::ScopedEnv> driver;
+        if (c.videoDriver) driver.emplace("SDL_VIDEODRIVER", c.videoDriver);
 
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -94,7 +80,8 @@ TEST(Launcher, EveryEarlyExitSaysWhyAndLeavesNothingBehind) {
         EXPECT_NE((c.status == 0 ? out : err).find(says), std::string::npos) << label << ": " << err;
         EXPECT_EQ(eng::UserDefault::getInstance(), nullptr) << label;
         EXPECT_FALSE(eng::Director::hasInstance()) << label;
-        EXPECT_EQ(eng::AudioEngine::getInstance().backend(), nullptr) << label;
+        EXPECT_EQ(&eng::AudioEngine::getInstance().backend(), audioBefore) << label;
+        EXPECT_EQ(&eng::FontCache::getInstance().backend(), fontsBefore) << label;
     }
 
     // And the process is fit for a normal run afterwards.
