@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test test-clang build game deps asan drill clean
+.PHONY: run test test-clang build game deps asan drill fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -40,5 +40,15 @@ asan: deps
 drill: build
 	cd $(BUILD) && MIRELOCK_DRILL_KILLS=300 ./tests/engine_store_kill_drill_test
 
+# The four fuzzers (level files, sprite sheets, input scripts, store files), built with
+# clang's libFuzzer in their own tree and run side by side for FUZZ_SECONDS each.
+# Longer runs by hand: make fuzz FUZZ_SECONDS=600 (or scripts/run-fuzzers build-fuzz 600 NAME).
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMIRELOCK_FUZZ=ON -DMIRELOCK_TESTS=OFF -DMIRELOCK_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-clang
+	rm -rf $(BUILD) build-asan build-clang build-fuzz

@@ -68,13 +68,19 @@ void writeSetting(eng::SettingsStore& store, const std::string& key, const eng::
         store.setFloatForKey(key, std::get<float>(value));
 }
 
+// A snapshot as text. Keys and log lines may carry bytes from outside (a damaged store's
+// keys, a file name) that are not UTF-8; they are written as U+FFFD instead of failing.
+std::string dumpText(const nlohmann::json& j, int indent) {
+    return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 class JsonLinesWriter {
 public:
     bool open(const std::string& path) {
         m_out.open(path, std::ios::binary | std::ios::trunc);
         return bool(m_out);
     }
-    void write(const nlohmann::json& j) { m_out << j.dump() << '\n'; m_out.flush(); }
+    void write(const nlohmann::json& j) { m_out << dumpText(j, -1) << '\n'; m_out.flush(); }
 
 private:
     std::ofstream m_out;
@@ -442,7 +448,7 @@ int GameRun::finish() {
                 std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", m_opt.dumpFile.c_str());
                 status = 1;
             } else {
-                out << makeSnapshot(m_frame, m_store.get()).dump(2) << '\n';
+                out << dumpText(makeSnapshot(m_frame, m_store.get()), 2) << '\n';
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <SDL.h>
+#include <sqlite3.h>
 
 #include "Cli.h"
 #include "InputScript.h"
@@ -306,6 +308,28 @@ TEST(Harness, UnusableDataDirectoryRunsWithProgressInMemory) {
     for (const auto& line : d["log"]) said += line.get<std::string>().find("progress is kept for this run only") != std::string::npos;
     EXPECT_EQ(said, 1u) << d["log"].dump();
     EXPECT_EQ(test::TempDir::read(file), "not a folder");
+}
+
+// A store from outside may hold keys and types that are not UTF-8: the snapshot still
+// writes (as U+FFFD) instead of the run failing at its end.
+TEST(Harness, BytesThatAreNotUtf8InTheStoreStillGiveASnapshot) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("data"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("data/settings.db").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+                 "INSERT INTO settings VALUES (CAST(x'4c6966ff' AS TEXT), 'int', 5);"
+                 "INSERT INTO settings VALUES ('Star', CAST(x'69fe74' AS TEXT), 7);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(desktop::runGame(headless(dir, 5)), 0);
+    json d = readJson(dir.file("out.json"));
+    EXPECT_EQ(d["settings"]["Lif\xEF\xBF\xBD"], 5);
+    EXPECT_EQ(d["settings"]["Life"], 3);
+    bool reported = false;
+    for (const auto& line : d["log"]) reported |= line.get<std::string>().find("unknown type") != std::string::npos;
+    EXPECT_TRUE(reported) << d["log"].dump();
 }
 
 TEST(Harness, OptionParsing) {
