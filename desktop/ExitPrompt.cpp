@@ -2,6 +2,7 @@
 
 #include "director/Director.h"
 #include "scene/Label.h"
+#include "scene/Sprite.h"
 
 namespace desktop {
 namespace {
@@ -11,25 +12,32 @@ using eng::Director;
 using eng::Rect;
 using eng::Vec2;
 
-// Layout on the 1024 x 768 design surface.
-constexpr Rect kPanel{232, 254, 560, 260};
-constexpr Rect kYes{292, 290, 200, 80};
-constexpr Rect kNo{532, 290, 200, 80};
-constexpr const char* kFont = "arial.ttf";
+// Layout on the 1024 x 768 design surface: the panel (quit_panel.png, 560 x 280) in the
+// middle, the question across its top, the two buttons (200 x 90) side by side below.
+constexpr Vec2 kPanelAt{512, 400};
+constexpr Vec2 kQuestionAt{512, 468};
+constexpr Vec2 kYesAt{402, 336};
+constexpr Vec2 kNoAt{622, 336};
+constexpr const char* kFont = "Stark.ttf";
+constexpr float kQuestionSize = 44;
 
-eng::RefPtr<eng::LayerColor> box(const Rect& r, Color4B colour) {
-    auto layer = eng::LayerColor::create(colour, r.size.width, r.size.height);
-    layer->setPosition(r.origin);
-    return layer;
+bool isFocusKey(eng::KeyCode key) {
+    switch (key) {
+    case eng::KeyCode::KEY_LEFT_ARROW:
+    case eng::KeyCode::KEY_RIGHT_ARROW:
+    case eng::KeyCode::KEY_UP_ARROW:
+    case eng::KeyCode::KEY_DOWN_ARROW:
+    case eng::KeyCode::KEY_TAB:
+    case eng::KeyCode::KEY_ENTER:
+    case eng::KeyCode::KEY_SPACE: return true;
+    default: return false;
+    }
 }
 
-void addCentredText(eng::Node* parent, const char* text, float size) {
-    auto label = eng::Label::createWithTTF(text, kFont, size);
-    if (!label) return;
-    label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    label->setPosition(Vec2(parent->getContentSize().width / 2, parent->getContentSize().height / 2));
-    label->setColor(eng::Color3B::WHITE);
-    parent->addChild(label.get());
+// Hands a key to the keyboard focus (which the prompt keeps on its own buttons).
+void toFocus(eng::KeyCode key, bool pressed) {
+    Director* director = Director::getInstance();
+    director->getFocusNavigator().onKey(key, pressed, director->focusRoots(), director->getEventDispatcher());
 }
 
 } // namespace
@@ -61,62 +69,82 @@ ExitPrompt::ExitPrompt() {
     const eng::Size win = Director::getInstance()->getWinSize();
     setContentSize(win);
     setAnchorPoint(Vec2(0, 0));
+    setFocusModal(true);
 
-    addChild(box(Rect(0, 0, win.width, win.height), Color4B(0, 0, 0, 150)).get()); // dims the game
-    auto panel = box(kPanel, Color4B(36, 44, 66, 240));
-    addChild(panel.get());
-    auto title = box(Rect(kPanel.origin.x, kPanel.getMaxY() - 120, kPanel.size.width, 100), Color4B(0, 0, 0, 0));
-    addCentredText(title.get(), kQuestion, 48);
-    addChild(title.get());
-
-    m_yes = box(kYes, Color4B(46, 140, 72, 255));
-    addCentredText(m_yes.get(), "Yes", 40);
-    addChild(m_yes.get());
-    m_no = box(kNo, Color4B(170, 52, 52, 255));
-    addCentredText(m_no.get(), "No", 40);
-    addChild(m_no.get());
+    auto dim = eng::LayerColor::create(Color4B(0, 0, 0, 150), win.width, win.height); // dims the game
+    addChild(dim.get());
+    // A missing image leaves its part out (after its log line); the keys still answer.
+    if (auto panel = eng::Sprite::create("quit_panel.png")) {
+        panel->setPosition(kPanelAt);
+        addChild(panel.get());
+    }
+    if (auto question = eng::Label::createWithTTF(kQuestion, kFont, kQuestionSize)) {
+        question->setAnchorPoint(Vec2(0.5f, 0.5f));
+        question->setPosition(kQuestionAt);
+        question->setColor(eng::Color3B::WHITE);
+        addChild(question.get());
+    }
+    m_buttons = eng::Menu::create();
+    m_buttons->setPosition(Vec2(0, 0));
+    m_yes = eng::MenuItemImage::create("quit_yes_normal.png", "quit_yes_active.png", [this](eng::Ref*) { answerYes(); });
+    if (m_yes) {
+        m_yes->setPosition(kYesAt);
+        m_yes->setFocusPreferred(true); // the back key opened it: Enter confirms
+        m_buttons->addChild(m_yes.get());
+    }
+    m_no = eng::MenuItemImage::create("quit_no_normal.png", "quit_no_active.png", [this](eng::Ref*) { answerNo(); });
+    if (m_no) {
+        m_no->setPosition(kNoAt);
+        m_buttons->addChild(m_no.get());
+    }
+    addChild(m_buttons.get());
 }
 
 ExitPrompt::~ExitPrompt() { stopListening(); }
 
-Rect ExitPrompt::yesButtonRect() const { return m_yes->getWorldBoundingBox(); }
-Rect ExitPrompt::noButtonRect() const { return m_no->getWorldBoundingBox(); }
-
-ExitPrompt::Button ExitPrompt::buttonAt(Vec2 p) const {
-    if (yesButtonRect().containsPoint(p)) return Button::Yes;
-    if (noButtonRect().containsPoint(p)) return Button::No;
-    return Button::None;
-}
+Rect ExitPrompt::yesButtonRect() const { return m_yes ? m_yes->getWorldBoundingBox() : Rect(); }
+Rect ExitPrompt::noButtonRect() const { return m_no ? m_no->getWorldBoundingBox() : Rect(); }
 
 void ExitPrompt::listen() {
     auto& events = Director::getInstance()->getEventDispatcher();
 
     m_touches = eng::EventListenerTouchOneByOne::create();
     m_touches->setSwallowTouches(true);
-    // Every touch is ours while shown: the screen below must not react.
+    // Every touch is ours while shown: the screen below must not react. Those on a button
+    // go to the buttons' menu (pressed look, a lift on the button answers).
     m_touches->onTouchBegan = [this](eng::Touch* t, eng::Event*) {
-        m_pressed = buttonAt(t->getLocation());
+        m_menuTouch = m_buttons && m_buttons->onTouchBegan(t);
         return true;
     };
-    m_touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
-        const Button pressed = m_pressed;
-        m_pressed = Button::None;
-        if (pressed == Button::None || buttonAt(t->getLocation()) != pressed) return;
-        if (pressed == Button::Yes)
-            answerYes();
-        else
-            answerNo();
+    m_touches->onTouchMoved = [this](eng::Touch* t, eng::Event*) {
+        if (m_menuTouch) m_buttons->onTouchMoved(t);
     };
-    m_touches->onTouchCancelled = [this](eng::Touch*, eng::Event*) { m_pressed = Button::None; };
+    m_touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) {
+        if (!m_menuTouch) return;
+        m_menuTouch = false;
+        eng::RefPtr<ExitPrompt> keep(this); // an answer closes the prompt
+        m_buttons->onTouchEnded(t);
+    };
+    m_touches->onTouchCancelled = [this](eng::Touch* t, eng::Event*) {
+        if (m_menuTouch) m_buttons->onTouchCancelled(t);
+        m_menuTouch = false;
+    };
     events.addEventListenerWithFixedPriority(m_touches.get(), kListenerPriority);
 
     m_keys = eng::EventListenerKeyboard::create();
-    m_keys->onKeyPressed = [](eng::KeyCode, eng::Event* e) { e->stopPropagation(); };
+    m_keys->onKeyPressed = [](eng::KeyCode key, eng::Event* e) {
+        e->stopPropagation();
+        if (isFocusKey(key)) toFocus(key, true);
+    };
     m_keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* e) {
         e->stopPropagation();
+        eng::RefPtr<ExitPrompt> keep(this); // an answer closes the prompt
+        if (isFocusKey(key)) {
+            toFocus(key, false);
+            return;
+        }
         switch (key) {
-        case eng::KeyCode::KEY_Y:
-        case eng::KeyCode::KEY_ENTER: answerYes(); break;
+        case eng::KeyCode::KEY_Y: answerYes(); break;
         case eng::KeyCode::KEY_N:
         case eng::KeyCode::KEY_BACK: answerNo(); break;
         default: break;

@@ -333,6 +333,16 @@ def menus():
     return out
 
 
+def desktop():
+    """The desktop's quit prompt, in the popups' style: a panel with room for its
+    question at the top (a label of the game) and two captioned buttons."""
+    out = {"quit_panel.png": ui.panel(560, 280).image()}
+    for state, pressed in (("normal", False), ("active", True)):
+        out["quit_yes_%s.png" % state] = ui.button(200, 90, ui.GREEN, pressed, caption="Yes", caption_size=48)
+        out["quit_no_%s.png" % state] = ui.button(200, 90, ui.RED, pressed, caption="No", caption_size=48)
+    return out
+
+
 def wide_button(col, pressed, caption, w):
     """A mode button of the main menu. The menu layer (0.79) shows it squeezed to
     0.7 x 1.1 at the screen's edge, so it is drawn 1.5 times wider than it looks and
@@ -499,7 +509,7 @@ def scenery():
 
 
 GROUPS = {"obstacles": obstacle_files, "effects": effects_and_ground, "hud": hud, "popups": popups,
-          "menus": menus, "scenery": scenery}
+          "menus": menus, "scenery": scenery, "desktop": desktop}
 
 
 def main():

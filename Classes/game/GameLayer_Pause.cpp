@@ -98,16 +98,18 @@ void GameLayer::junglePausePopUp() {
     m_pauseAutorunCountLabel->setPosition(grid(360, 197));
     add(m_pauseAutorunCountLabel);
     auto button = [this, &add](const char* normal, const char* active, float x,
-                               void (GameLayer::*handler)(eng::Ref*)) {
+                               void (GameLayer::*handler)(eng::Ref*)) -> eng::MenuItemImage* {
         auto item = eng::MenuItemImage::create(normal, active, [this, handler](eng::Ref* s) { (this->*handler)(s); });
-        if (!item) return;
+        if (!item) return nullptr;
         item->setPosition(grid(x, 135));
         item->setScale(1.1f);
         add(item);
+        return item.get();
     };
     button("levelselect_normal.png", "levelselect_active.png", 145, &GameLayer::onHomeBtnClicked);
     button("replay_normal.png", "replay_active.png", 230, &GameLayer::RestartBtnClicked);
-    button("play_normal.png", "play_active.png", 312, &GameLayer::onResumeBtnClicked);
+    if (auto* play = button("play_normal.png", "play_active.png", 312, &GameLayer::onResumeBtnClicked))
+        play->setFocusPreferred(true); // the keyboard's focus starts on resuming
 
     auto title = whiteLabel("Paused", "Stencil Cargo Army.ttf", 80);
     title->setEnabled(false);

@@ -141,6 +141,8 @@ void GameLayer::cityLevelComplete() {
         button("1next_normal.png", "1next_active.png", 336, &GameLayer::onNextLevelBtnClicked);
 
     const bool last = m_currentLevel == kLastLevel;
+    // The keyboard's focus starts on what comes next: the next level, or again after the last.
+    if (eng::MenuItemImage* first = last ? replay : next) first->setFocusPreferred(true);
     std::string text;
     float size = 45.0f;
     if (last) {
@@ -240,6 +242,7 @@ void GameLayer::cityLevelFailedPopUp() {
                        : image("continue_normal.png", "continue_active.png", continueAt,
                                &GameLayer::onContinueBtnClicked);
     if (jungle) addCaption(cont.get(), "To Continue", -75.0f);
+    if (cont) cont->setFocusPreferred(true); // the keyboard's focus starts here
 
     auto glow = decoration("glow.png", continueAt);
     if (glow)

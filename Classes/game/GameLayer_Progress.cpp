@@ -108,6 +108,7 @@ void GameLayer::onContinueBtnClicked(eng::Ref*) {
     if (auto buy = eng::MenuItemImage::create("purchase_active.png", "purchase_normal.png",
                                               [this](eng::Ref* s) { onStoreBtnClicked(s); })) {
         buy->setPosition(grid(200, 140));
+        buy->setFocusPreferred(true); // the keyboard's focus starts on the way to more lives
         items.push_back(buy);
     }
     if (auto cancel = eng::MenuItemImage::create("cancel_active.png", "cancel_normal.png",

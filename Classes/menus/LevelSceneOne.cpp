@@ -1,5 +1,7 @@
 #include "menus/LevelSceneOne.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 
@@ -153,6 +155,13 @@ void LevelSceneOne::onEnterTransitionDidFinish1() {
     if (!m_grid) return;
     m_grid->setLevelPageIndicator(this);
     m_grid->setRotation(-3);
+    // Pages sliding in and out show only over the frame's dark panel (levelframe.png:
+    // 860 x 480 about (537, 339), turned 3°): the largest upright rectangle inside it.
+    m_grid->setClipRect(eng::Rect(125, 121, 824, 436));
+    // The keyboard's focus starts on the newest level open.
+    const int newest = std::min(highestLevel, 24);
+    if (newest >= 1 && size_t(newest) <= buttons.size() && buttons[size_t(newest - 1)])
+        buttons[size_t(newest - 1)]->setFocusPreferred(true);
     addChild(m_grid.get(), 1);
 }
 

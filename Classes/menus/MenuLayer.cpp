@@ -156,7 +156,10 @@ void MenuLayer::addMenuLabels() {
     if (jungle) jungle->setRotation(-3);
     auto city = item("campaign_normal.png", "campaign_active.png", on(&MenuLayer::onCityMode), grid(-15, 28), 0.7f,
                      1.1f);
-    if (city) city->setRotation(-3);
+    if (city) {
+        city->setRotation(-3);
+        city->setFocusPreferred(true); // where the keyboard's focus starts
+    }
 
     // The thirteen items in drawing order (a missing image leaves its item out).
     const std::vector<RefPtr<eng::MenuItem>> items = {

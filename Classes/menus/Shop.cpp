@@ -81,6 +81,8 @@ Shop::Shop() {
 
     UpGradeMagnet();
     UpGradeAutoRun();
+    // Over a level the shop is a dialog: the keyboard's focus stays in it.
+    setFocusModal(true);
     placeMagnetPointer(store()->getIntegerForKey("MagnetUpgrade"));
 
     auto keys = eng::EventListenerKeyboard::create();
@@ -124,6 +126,7 @@ void Shop::UpGradeAutoRun() {
         back->setPosition(grid(40, 280));
         back->setRotation(45);
         back->setScale(1.8f);
+        back->setFocusPreferred(true); // the keyboard's focus starts on the way out
         m_items.push_back(back);
     }
     auto arrow = [this](float x, int tag) -> RefPtr<eng::MenuItem> {

@@ -56,6 +56,7 @@ bool SlidingMenuGrid::initWithArray(const Items& items, int columns, int rows, P
     // Columns or rows below one would never complete a page; treat them as one.
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
+    m_perPage = columns * rows;
     if (m_verticallyPaged)
         buildGridVertical(columns, rows);
     else
@@ -133,6 +134,26 @@ void SlidingMenuGrid::moveToCurrentPage() {
 }
 
 void SlidingMenuGrid::StartAgain() { m_pageMoving = false; }
+
+int SlidingMenuGrid::pageOf(const eng::Node* item) const {
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item || m_items[i]->isAncestorOf(item)) return int(i) / m_perPage;
+    return -1;
+}
+
+bool SlidingMenuGrid::canRevealItem(const eng::Node* item) const {
+    const int page = pageOf(item);
+    return page >= 0 && page < m_pageCount; // the partial last page is never shown
+}
+
+void SlidingMenuGrid::revealItem(eng::Node* item) {
+    const int page = pageOf(item);
+    if (page < 0 || page >= m_pageCount || (page == m_currentPage && !m_pageMoving)) return;
+    stopAllActions(); // a page move under way gives way to this one
+    m_currentPage = page;
+    if (m_pageIndicator) m_pageIndicator->setPageNumber(m_currentPage);
+    moveToCurrentPage();
+}
 
 void SlidingMenuGrid::setLevelPageIndicator(LevelSceneOne* indicator) {
     m_pageIndicator = indicator;

@@ -83,6 +83,10 @@ public:
     virtual void onTouchCancelled(eng::Touch* touch, eng::Event* event);
     void onEnter() override;
 
+    // The keyboard focus: a button on a page that can be reached slides that page in.
+    bool canRevealItem(const eng::Node* item) const override;
+    void revealItem(eng::Node* item) override;
+
     const char* kindName() const override { return "SlidingMenuGrid"; }
 
 private:
@@ -90,7 +94,11 @@ private:
     static constexpr float kBottomStrip = 110; // touches below are not the grid's
     static constexpr float kFollowDistance = 150;
 
+    // The page `item` (one of the buttons or inside one) is laid out on, or -1.
+    int pageOf(const eng::Node* item) const;
+
     Items m_items;
+    int m_perPage = 1; // buttons on a page: columns x rows
     int m_touchActive = 0;
     eng::MenuItemSprite* m_selectedItem = nullptr; // one of m_items while a touch is on it
     eng::Point m_padding;

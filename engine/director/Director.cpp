@@ -34,6 +34,7 @@ Director::~Director() { releaseScenes(); }
 
 void Director::releaseScenes() {
     // Scenes first (their nodes unregister from the managers below), then the rest.
+    m_focus.clear();
     RefPtr<Scene> running = std::move(m_runningScene);
     RefPtr<Scene> next = std::move(m_nextScene);
     if (running && running->isRunning()) running->onExit();
@@ -117,14 +118,28 @@ void Director::deliverInput() {
     batch.swap(m_input);
     for (const auto& e : batch) {
         switch (e.type) {
-        case InputEvent::Type::TouchDown: m_events.touchBegan(e.id, e.point); break;
+        case InputEvent::Type::TouchDown:
+            m_focus.pointerUsed();
+            m_events.touchBegan(e.id, e.point);
+            break;
         case InputEvent::Type::TouchMove: m_events.touchMoved(e.id, e.point); break;
         case InputEvent::Type::TouchUp: m_events.touchEnded(e.id, e.point); break;
         case InputEvent::Type::TouchCancel: m_events.touchCancelled(e.id, e.point); break;
-        case InputEvent::Type::KeyDown: m_events.keyPressed(e.key); break;
-        case InputEvent::Type::KeyUp: m_events.keyReleased(e.key); break;
+        case InputEvent::Type::KeyDown:
+            m_focus.keyUsed();
+            if (!m_events.keyPressed(e.key)) m_focus.onKey(e.key, true, focusRoots(), m_events);
+            break;
+        case InputEvent::Type::KeyUp:
+            if (!m_events.keyReleased(e.key)) m_focus.onKey(e.key, false, focusRoots(), m_events);
+            break;
         }
     }
+}
+
+std::vector<Node*> Director::focusRoots() const {
+    // A fade has no menus to focus: it ends before input comes back.
+    Node* scene = isInTransition() ? nullptr : m_runningScene.get();
+    return {scene, m_notification.get()};
 }
 
 void Director::mainLoop(float dt) {
@@ -147,12 +162,14 @@ void Director::mainLoop(float dt) {
             in->onEnterTransitionDidFinish();
         }
     }
+    m_focus.update(focusRoots());
 }
 
 void Director::drawScene(Renderer& renderer) {
     if (m_runningScene) m_runningScene->visit(renderer, AffineTransform::IDENTITY, 255);
     if (m_debugDraw && m_debugDrawer) m_debugDrawer(renderer);
     if (m_notification) m_notification->visit(renderer, AffineTransform::IDENTITY, 255);
+    m_focus.draw(renderer);
 }
 
 void Director::setNotificationNode(Node* node) {

@@ -17,6 +17,7 @@
 #include "base/Types.h"
 #include "director/Scheduler.h"
 #include "input/EventDispatcher.h"
+#include "scene/FocusNavigator.h"
 
 namespace eng {
 
@@ -121,6 +122,10 @@ public:
     ActionManager& getActionManager() { return m_actions; }
     Scheduler& getScheduler() { return m_scheduler; }
     EventDispatcher& getEventDispatcher() { return m_events; }
+    // Keyboard focus over the menus on screen; gets every key no listener stopped.
+    FocusNavigator& getFocusNavigator() { return m_focus; }
+    // The trees on screen for the focus, bottom first: the running scene, the overlay.
+    std::vector<Node*> focusRoots() const;
     TextureCache& getTextureCache() { return m_textures; }
     SpriteFrameCache& getSpriteFrameCache() { return m_frames; }
 
@@ -144,6 +149,7 @@ private:
     EventDispatcher m_events;
     TextureCache m_textures;
     SpriteFrameCache m_frames;
+    FocusNavigator m_focus; // holds an item of a scene: cleared with the scenes
     RefPtr<GLView> m_glView;
     RefPtr<Scene> m_runningScene;
     RefPtr<Scene> m_nextScene;

@@ -176,8 +176,8 @@ std::vector<RefPtr<EventListener>> EventDispatcher::keyboardListenersInOrder() c
     return out;
 }
 
-void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
-    if (!m_enabled) return;
+bool EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    if (!m_enabled) return true; // dropped: nobody else may act on it either
     std::vector<RefPtr<EventListener>> snapshot = keyboardListenersInOrder();
     for (auto& l : snapshot) {
         if (!isActive(*l)) continue;
@@ -187,12 +187,13 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
         Event ev;
         ev.setCurrentTarget(l->m_node);
         handler(key, &ev);
-        if (ev.isStopped()) break;
+        if (ev.isStopped()) return true;
     }
+    return false;
 }
 
-void EventDispatcher::keyPressed(KeyCode key) { dispatchKey(key, true); }
-void EventDispatcher::keyReleased(KeyCode key) { dispatchKey(key, false); }
+bool EventDispatcher::keyPressed(KeyCode key) { return dispatchKey(key, true); }
+bool EventDispatcher::keyReleased(KeyCode key) { return dispatchKey(key, false); }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
     std::vector<RefPtr<EventListener>> snapshot = m_listeners;

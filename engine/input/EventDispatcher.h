@@ -160,8 +160,9 @@ public:
     void touchMoved(int id, Vec2 p);
     void touchEnded(int id, Vec2 p);
     void touchCancelled(int id, Vec2 p);
-    void keyPressed(KeyCode key);
-    void keyReleased(KeyCode key);
+    // True when a handler stopped the key's propagation.
+    bool keyPressed(KeyCode key);
+    bool keyReleased(KeyCode key);
 
     // While disabled (a transition runs) touches and keys are dropped.
     void setEnabled(bool e) { m_enabled = e; }
@@ -174,7 +175,7 @@ private:
     std::vector<RefPtr<EventListenerTouchOneByOne>> touchListenersByPriority() const;
     std::vector<RefPtr<EventListener>> keyboardListenersInOrder() const;
     void endTouch(int id, Vec2 p, bool cancelled);
-    void dispatchKey(KeyCode key, bool pressed);
+    bool dispatchKey(KeyCode key, bool pressed);
     void purgeRemoved();
 
     std::vector<RefPtr<EventListener>> m_listeners;

@@ -39,6 +39,10 @@ public:
     virtual void drawText(const AffineTransform& toWorld, const TextRun& run, const Color4B& color) = 0;
     // A line on the design surface (debug overlay).
     virtual void drawLine(Vec2 a, Vec2 b, const Color4B& color) { (void)a; (void)b; (void)color; }
+    // Until the matching popClip, draws only inside `rect` (design surface) and inside
+    // every clip pushed before it.
+    virtual void pushClip(const Rect& rect) { (void)rect; }
+    virtual void popClip() {}
 
     // Helper: a textured quad from its four corners (bl, br, tl, tr) and their uvs.
     void drawQuad(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], const Color4B& color,

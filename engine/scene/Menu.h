@@ -27,6 +27,10 @@ public:
     bool isEnabled() const { return m_enabled; }
     bool isSelected() const { return m_selected; }
     void setCallback(Callback cb) { m_callback = std::move(cb); }
+    bool hasCallback() const { return bool(m_callback); }
+    // The item the keyboard focus goes to first on its screen (FocusNavigator).
+    void setFocusPreferred(bool preferred) { m_focusPreferred = preferred; }
+    bool isFocusPreferred() const { return m_focusPreferred; }
     // Whether a point on the design surface falls on the item.
     bool hitTest(const Vec2& worldPoint) const;
     bool cascadesOpacity() const override { return true; }
@@ -36,6 +40,7 @@ protected:
     Callback m_callback;
     bool m_enabled = true;
     bool m_selected = false;
+    bool m_focusPreferred = false;
 };
 
 // An item showing a normal, a pressed and optionally a disabled image node.

@@ -8,6 +8,7 @@
 #include "director/Director.h"
 #include "director/Scheduler.h"
 #include "input/EventDispatcher.h"
+#include "render/Renderer.h"
 
 namespace eng {
 namespace {
@@ -285,10 +286,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8
     const uint8_t childOpacity = cascadesOpacity() ? opacity : 255;
     // Hold references: drawing never mutates the tree, but be safe against it.
     auto kids = m_children;
+    if (m_clipped) renderer.pushClip(m_clip);
     size_t i = 0;
     for (; i < kids.size() && kids[i]->m_localZ < 0; ++i) kids[i]->visit(renderer, content, childOpacity);
     draw(renderer, content, opacity);
     for (; i < kids.size(); ++i) kids[i]->visit(renderer, content, childOpacity);
+    if (m_clipped) renderer.popClip();
 }
 
 } // namespace eng

@@ -158,6 +158,23 @@ public:
     // Children in draw order (z < 0 first, then the rest, each by z then arrival).
     std::vector<Node*> childrenInDrawOrder() const;
 
+    // --- keyboard focus (FocusNavigator) ---
+    // While a focus-modal node is shown the keyboard focus stays among the items under it
+    // (a dialog over a screen); the topmost one drawn wins.
+    void setFocusModal(bool modal) { m_focusModal = modal; }
+    bool isFocusModal() const { return m_focusModal; }
+    // A container that shows part of its items at a time (a paged grid) says whether it
+    // can bring `item` into view, and does so when the focus goes to it.
+    virtual bool canRevealItem(const Node* item) const { (void)item; return false; }
+    virtual void revealItem(Node* item) { (void)item; }
+
+    // --- clipping ---
+    // The subtree is drawn only inside `rect`, a rectangle on the design surface.
+    void setClipRect(const Rect& rect) { m_clip = rect; m_clipped = true; }
+    void clearClipRect() { m_clipped = false; }
+    bool isClipped() const { return m_clipped; }
+    const Rect& getClipRect() const { return m_clip; }
+
 protected:
     void insertChild(Node* child, int z);
     void detachChild(size_t index, bool cleanup);
@@ -180,6 +197,9 @@ protected:
     Node* m_parent = nullptr;
     bool m_running = false;
     bool m_updateScheduled = false;
+    bool m_focusModal = false;
+    bool m_clipped = false;
+    Rect m_clip;
 };
 
 } // namespace eng

@@ -194,7 +194,7 @@ TEST_F(InputTest, BackKeyWalksBackThroughTheLevelsScreens) {
 TEST_F(InputTest, OtherKeysAreIgnored) {
     start();
     eng::LogCapture log;
-    for (eng::KeyCode k : {eng::KeyCode::KEY_Y, eng::KeyCode::KEY_LEFT_ARROW, eng::KeyCode::KEY_ENTER}) {
+    for (eng::KeyCode k : {eng::KeyCode::KEY_Y, eng::KeyCode::KEY_N, eng::KeyCode::KEY_MENU}) {
         key(k, true);
         key(k, false);
     }

@@ -244,6 +244,35 @@ TEST_P(RenderTest, FadeTransitionDarkensTheOutgoingScene) {
 
 // ---------------------------------------------------------------- draw order
 
+// A clipped node draws its subtree only inside its rectangle, and a clip inside another
+// only where both allow; nodes after it draw everywhere again.
+TEST_P(RenderTest, AClippedSubtreeDrawsOnlyInsideItsRectangles) {
+    auto outer = eng::Node::create();
+    outer->setClipRect(eng::Rect(200, 200, 400, 200)); // x 200..600, y 200..400
+    m_scene->addChild(outer);
+    auto wide = solidSprite(800, 100, Color4B(255, 0, 0, 255));
+    wide->setPosition(512, 350); // x 112..912, y 300..400
+    outer->addChild(wide);
+    auto inner = eng::Node::create();
+    inner->setClipRect(eng::Rect(500, 0, 500, 768)); // x 500..1000, within outer: 500..600
+    outer->addChild(inner);
+    auto low = solidSprite(800, 100, Color4B(0, 0, 255, 255));
+    low->setPosition(512, 250); // x 112..912, y 200..300
+    inner->addChild(low);
+    auto after = solidSprite(40, 40, Color4B(0, 255, 0, 255));
+    after->setPosition(100, 100);
+    m_scene->addChild(after);
+
+    const rt::Frame f = frame();
+    EXPECT_EQ(f.at(Vec2(300, 350)), kRed);
+    EXPECT_EQ(f.at(Vec2(150, 350)), kBlack) << "left of the clip";
+    EXPECT_EQ(f.at(Vec2(700, 350)), kBlack) << "right of the clip";
+    EXPECT_EQ(f.at(Vec2(550, 250)), kBlue) << "inside both";
+    EXPECT_EQ(f.at(Vec2(400, 250)), kBlack) << "inside the outer only";
+    EXPECT_EQ(f.at(Vec2(800, 250)), kBlack) << "inside the inner only";
+    EXPECT_EQ(f.at(Vec2(100, 100)), kGreen) << "no clip after the clipped subtree";
+}
+
 TEST_P(RenderTest, ChildrenWithNegativeZDrawBehindTheirParent) {
     auto parent = solidSprite(100, 100, Color4B(255, 0, 0, 255));
     parent->setPosition(512, 384); // covers 462..562 x 334..434

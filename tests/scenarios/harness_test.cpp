@@ -123,7 +123,8 @@ TEST(Harness, RecordingReplaysAsTheSameScript) {
                                          "5 up 1 310.5 200   # lifted\n"
                                          "6 down 4000000000 1023.4567 0.1\n" // above 2^31, and more than %g keeps
                                          "7 up 4000000000 1023.4567 0.1\n"
-                                         "8 back\n"
+                                         "8 back   # opens the quit prompt...\n"
+                                         "8 back   # ...and closes it\n"
                                          "9 key down Space\n"
                                          "9 key up Space\n"
                                          "10 background\n"

@@ -58,7 +58,10 @@ MENUS = (["Default-Landscape.png", "cityMenuBg.png", "cityMenuRoller.png", "fram
           "character2_framed.png", "red_frame.png", "Transparent.png", "stars.png", "pointer.png",
           "magnet_addon.png"])
 
-IMAGES = RUNNER1 + RUNNER2 + OBSTACLE_FILES + EFFECTS_AND_GROUND + HUD + POPUPS + SCENERY + MENUS
+# the desktop's own: its quit prompt
+DESKTOP = ["quit_panel.png"] + pairs("quit_yes_", "quit_no_")
+
+IMAGES = RUNNER1 + RUNNER2 + OBSTACLE_FILES + EFFECTS_AND_GROUND + HUD + POPUPS + SCENERY + MENUS + DESKTOP
 
 # frames the game creates from the "Hurdle.plist" sheet
 FRAMES = (["newRoller1.png", "newRoller3.png", "newRoller4.png", "hinge.png", "str_1.png", "flag_1.png",

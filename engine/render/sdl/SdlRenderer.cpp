@@ -130,6 +130,8 @@ SDL_FPoint SdlRenderer::toPixels(Vec2 p) const {
 
 void SdlRenderer::beginFrame() {
     SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
+    m_clips.clear();
+    applyClip();
     SDL_SetRenderDrawBlendMode(m_sdl.get(), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_sdl.get(), 0, 0, 0, 255);
     SDL_RenderClear(m_sdl.get());
@@ -377,6 +379,37 @@ void SdlRenderer::drawSolidRect(const AffineTransform& toWorld, const Rect& rect
         m_scratch.push_back(v);
     }
     flushGeometry(nullptr, blend);
+}
+
+void SdlRenderer::pushClip(const Rect& rect) {
+    const SDL_FPoint topLeft = toPixels(Vec2(rect.origin.x, rect.getMaxY()));
+    const SDL_FPoint bottomRight = toPixels(Vec2(rect.getMaxX(), rect.origin.y));
+    const int x0 = int(std::floor(topLeft.x)), y0 = int(std::floor(topLeft.y));
+    SDL_Rect px{x0, y0, std::max(0, int(std::ceil(bottomRight.x)) - x0), std::max(0, int(std::ceil(bottomRight.y)) - y0)};
+    if (!m_clips.empty()) {
+        SDL_Rect inside{};
+        if (!SDL_IntersectRect(&m_clips.back(), &px, &inside)) inside = SDL_Rect{0, 0, 0, 0};
+        px = inside;
+    }
+    m_clips.push_back(px);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (!m_clips.empty()) m_clips.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    if (m_clips.empty()) {
+        SDL_RenderSetClipRect(m_sdl.get(), nullptr);
+    } else if (m_clips.back().w == 0 || m_clips.back().h == 0) {
+        // SDL reads an empty rectangle as no clip at all: keep one pixel off the frame.
+        const SDL_Rect none{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(m_sdl.get(), &none);
+    } else {
+        SDL_RenderSetClipRect(m_sdl.get(), &m_clips.back());
+    }
 }
 
 void SdlRenderer::drawLine(Vec2 a, Vec2 b, const Color4B& color) {

@@ -75,6 +75,8 @@ public:
                        BlendMode blend) override;
     void drawText(const AffineTransform& toWorld, const TextRun& run, const Color4B& color) override;
     void drawLine(Vec2 a, Vec2 b, const Color4B& color) override;
+    void pushClip(const Rect& rect) override;
+    void popClip() override;
 
 private:
     struct ImageEntry;
@@ -112,6 +114,8 @@ private:
     std::map<std::pair<std::string, int>, sdl::FontPtr> m_fonts;
     std::unordered_map<std::string, TextEntry> m_texts; // by font, size and text
     std::vector<SDL_Vertex> m_scratch;
+    std::vector<SDL_Rect> m_clips; // pixels of the frame target, each inside the one before
+    void applyClip();
 };
 
 } // namespace eng
