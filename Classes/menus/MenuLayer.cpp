@@ -320,13 +320,7 @@ void MenuLayer::CreatePlayerBody() {
 
     // Zero-density fixtures leave a body massless in this Box2D (it would ignore gravity
     // and the jump impulses): the runner weighs 1 kg and does not turn (inertia 0).
-    // Every member is set by hand: b2Vec2's empty constructor leaves `center` garbage even
-    // in `b2MassData{}`, and a garbage centre of mass makes every run different.
-    b2MassData mass;
-    mass.mass = 1.0f;
-    mass.center.SetZero();
-    mass.I = 0.0f;
-    m_runnerBody->SetMassData(&mass);
+    physics::setUnitMass(*m_runnerBody);
 
     PlayerAnimation();
 }

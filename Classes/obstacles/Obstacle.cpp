@@ -262,16 +262,8 @@ void Obstacle::CreateObstacleBody() {
     }
     if (!body) return;
 
-    if (type == kCrate) {
-        // A density-0 dynamic body weighs nothing in Box2D 2.4 and would hang in the air for
-        // good: 1 kg and no rotational inertia, every field written (b2Vec2 starts
-        // uninitialised).
-        b2MassData md;
-        md.mass = 1.0f;
-        md.center.Set(0.0f, 0.0f);
-        md.I = 0.0f;
-        body->SetMassData(&md);
-    }
+    // The crate's density-0 box would weigh nothing and hang in the air for good.
+    if (type == kCrate) physics::setUnitMass(*body);
     // A pickup taken before the last checkpoint is not offered again.
     if ((type == kHeart || type == kAutorun) && gameLayer && gameLayer->CheckPosisInArray(position))
         removeFlag = true;

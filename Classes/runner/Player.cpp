@@ -151,15 +151,7 @@ void Player::CreateActualBody() {
 }
 
 void Player::restoreUnitMass() {
-    if (!body) return;
-    // Zero-density fixtures: 1 kg as Box2D 2.3 gave, no rotational inertia. b2Vec2's
-    // default constructor leaves it uninitialised, so the centre is set explicitly (a
-    // garbage centre of mass makes every run different).
-    b2MassData md;
-    md.mass = 1.0f;
-    md.center.SetZero();
-    md.I = 0.0f;
-    body->SetMassData(&md);
+    if (body) physics::setUnitMass(*body); // zero-density fixtures: 1 kg, no rotational inertia
 }
 
 void Player::destroyBody() {

@@ -43,4 +43,12 @@ void destroyJoint(b2World& world, b2Joint* joint) {
     world.DestroyJoint(joint);
 }
 
+void setUnitMass(b2Body& body) {
+    b2MassData md;
+    md.mass = 1.0f;
+    md.center.Set(0.0f, 0.0f);
+    md.I = 0.0f;
+    body.SetMassData(&md);
+}
+
 } // namespace physics

@@ -23,4 +23,11 @@ void destroyBody(b2World& world, b2Body* body);
 b2Joint* createJoint(b2World& world, const b2JointDef& def);
 void destroyJoint(b2World& world, b2Joint* joint);
 
+// 1 kg centred on the body's origin and no rotational inertia, as Box2D 2.3 gave a dynamic
+// body whose fixtures all have density 0 (2.4 leaves it massless: it then ignores gravity
+// and impulses). Every field is written: b2Vec2's empty constructor leaves the centre
+// uninitialised, and a garbage centre of mass makes every run different. Call it again
+// after anything that resets the mass (SetFixedRotation, DestroyFixture, SetType).
+void setUnitMass(b2Body& body);
+
 } // namespace physics

@@ -10,37 +10,15 @@
 #include <sstream>
 #include <string>
 
-#include "GameTestFixture.h"
-#include "obstacles/ObstacleManager.h"
+#include "ObstacleTestFixture.h"
 #include "terrain/BodyTags.h"
 
 namespace {
 
-using gametest::GameTest;
 using gametest::kFx;
 
-class ObstacleManagerTest : public GameTest {
+class ObstacleManagerTest : public gametest::ObstacleFixture {
 protected:
-    ObstacleManager& obstacles() const { return *layer().getObstacleManager(); }
-    Obstacle& add(int type, eng::Point at) {
-        obstacles().createObstacleWithType(at, {}, type, false);
-        return *obstacles().getObstacleArray().back();
-    }
-    bool live(const Obstacle* o) const {
-        for (const auto& p : obstacles().getObstacleArray())
-            if (p.get() == o) return true;
-        return false;
-    }
-    // An empty level, the runner held still in the air, his foot at `foot`.
-    void openStill(eng::Point foot, int theme = gametest::kCity) {
-        writeLevel(1, "");
-        if (theme == gametest::kJungle) store->setIntegerForKey("StoredLevel", 1);
-        open(theme, 1);
-        frames(2);
-        ASSERT_NE(runner().getPlayerBody(), nullptr);
-        world().SetGravity(b2Vec2(0, 0));
-        placeRunner(foot);
-    }
     // The endless run over the stage fixtures, starting with stage `first`.
     void jungle(int first) {
         store->setIntegerForKey("StoredLevel", first);

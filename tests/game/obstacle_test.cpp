@@ -7,14 +7,12 @@
 #include <cmath>
 #include <string>
 
-#include "GameTestFixture.h"
+#include "ObstacleTestFixture.h"
 #include "audio/AudioEngine.h"
-#include "obstacles/ObstacleManager.h"
 #include "terrain/BodyTags.h"
 
 namespace {
 
-using gametest::GameTest;
 using gametest::kFx;
 using gametest::kFy;
 
@@ -49,35 +47,7 @@ bool allSensors(const b2Body* b, bool sensor) {
     return true;
 }
 
-class ObstacleTest : public GameTest {
-protected:
-    ObstacleManager& obstacles() const { return *layer().getObstacleManager(); }
-    // The live obstacle of `type` that was created first, or null.
-    Obstacle* find(int type) const {
-        for (const auto& o : obstacles().getObstacleArray())
-            if (o->getObstacleType() == type) return o.get();
-        return nullptr;
-    }
-    Obstacle& add(int type, eng::Point at, eng::Point pathEnd = {}) {
-        obstacles().createObstacleWithType(at, pathEnd, type, false);
-        return *obstacles().getObstacleArray().back();
-    }
-    // An empty level, the runner held still in the air at `foot` with gravity off.
-    void openStill(eng::Point foot, int theme = gametest::kCity) {
-        writeLevel(1, "");
-        if (theme == gametest::kJungle) store->setIntegerForKey("StoredLevel", 1);
-        open(theme, 1);
-        frames(2);
-        ASSERT_NE(runner().getPlayerBody(), nullptr);
-        world().SetGravity(b2Vec2(0, 0));
-        placeRunner(foot);
-    }
-    static size_t effects(const std::string& file) {
-        size_t n = 0;
-        for (const auto& r : eng::AudioEngine::getInstance().requests()) n += r.kind == "effect" && r.file == file;
-        return n;
-    }
-};
+using ObstacleTest = gametest::ObstacleFixture;
 
 // ------------------------------------------------------------------ the catalogue
 
@@ -172,6 +142,17 @@ TEST_F(ObstacleTest, ALevelWithEveryTypeShowsEachImageAndGivesEachItsBodyOnTheFi
         EXPECT_EQ(o->getObsSprite(), nullptr);
         EXPECT_EQ(o->getObstacleBody(), nullptr);
     }
+
+    // Half a second on, the moving ones move and the looping ones loop.
+    frames(30);
+    for (int type : {1, 2, 3, 4})
+        EXPECT_FLOAT_EQ(find(type)->getObstacleBody()->GetLinearVelocity().x, -3.0f) << type;
+    EXPECT_NE(find(5)->getObstacleBody()->GetAngle(), 0.0f) << "the hinge swings";
+    EXPECT_LT(find(31)->getObsSprite()->getPositionX(), find(31)->getObsPosition().x * kFx) << "the blade travels";
+    for (int type : {24, 25, 26, 37}) EXPECT_NE(find(type)->getObsSprite()->getRotation(), 0.0f) << type;
+    EXPECT_LT(find(12)->getObsSprite()->getScale(), 1.0f) << "the heart beats";
+    EXPECT_NE(find(6)->getObsSprite()->describeImage(), "str_1.png") << "the star turns";
+    EXPECT_NE(find(13)->getObsSprite()->describeImage(), "1fg_1.png") << "the finish flag waves";
 }
 
 TEST_F(ObstacleTest, TheArtCoversItsBody) {

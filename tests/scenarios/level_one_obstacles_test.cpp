@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
-#include "Launcher.h"
-#include "TempDir.h"
+#include "ScriptedRun.h"
 
 namespace {
 
@@ -46,23 +44,9 @@ constexpr const char* kScript = R"(# LevelData1: fail at the spikes, continue, f
 )";
 
 std::vector<json> run(const test::TempDir& dir) {
-    dir.write("script.txt", kScript);
-    desktop::Options o;
-    o.headless = true;
-    o.frames = 2000;
-    o.dataDir = dir.file("data");
-    o.seed = 11;
-    o.level = 1;
-    o.inputFile = dir.file("script.txt");
-    o.dumpFile = dir.file("out.jsonl");
-    o.dumpEvery = 5;
+    desktop::Options o = test::scriptedLevelRun(dir, kScript, 2000);
     o.settings = {{"sound", "true"}};
-    EXPECT_EQ(desktop::runGame(o), 0);
-    std::vector<json> out;
-    std::ifstream in(dir.file("out.jsonl"));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(json::parse(line));
-    return out;
+    return test::runAndReadSnapshots(o);
 }
 
 bool shows(const json& snap, const std::string& image) {
@@ -156,6 +140,7 @@ TEST(LevelOneObstacles, FailAtTheSpikesContinueFromTheFlagWithoutTheHeartAndFini
     ASSERT_NE(stoppedAt, nullptr);
     EXPECT_NEAR((*stoppedAt)["game"]["runner"]["x"].get<double>(), 7000 - 200, 25);
     EXPECT_EQ(setting(snaps[done], "CurrentLevel"), 2) << "level 1 is done";
+    EXPECT_EQ(setting(snaps[done], "FlagsinEachLevel1"), 2) << "both flags mark the level on the level selection";
 }
 
 } // namespace

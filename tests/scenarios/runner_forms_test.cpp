@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
-#include "Launcher.h"
-#include "TempDir.h"
+#include "ScriptedRun.h"
 
 namespace {
 
@@ -33,26 +31,12 @@ constexpr const char* kScript = R"(# LevelData1 walk-through
 )";
 
 std::vector<json> run(const test::TempDir& dir, int playerType) {
-    dir.write("script.txt", kScript);
-    desktop::Options o;
-    o.headless = true;
-    o.frames = 1000;
-    o.dataDir = dir.file("data");
-    o.seed = 11;
-    o.level = 1;
-    o.inputFile = dir.file("script.txt");
-    o.dumpFile = dir.file("out.jsonl");
-    o.dumpEvery = 5;
+    desktop::Options o = test::scriptedLevelRun(dir, kScript, 1000);
     // The first launch writes the defaults (the first character among them); the second
     // character is a returning player's choice from the shop.
     if (playerType == 2)
         o.settings = {{"isFirstLaunch", "true"}, {"PlayerType", "2"}, {"Life", "3"}, {"sound", "true"}};
-    EXPECT_EQ(desktop::runGame(o), 0);
-    std::vector<json> out;
-    std::ifstream in(dir.file("out.jsonl"));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(json::parse(line));
-    return out;
+    return test::runAndReadSnapshots(o);
 }
 
 // The runner's body in a snapshot, or null.
