@@ -155,6 +155,7 @@ void GameLayer::InitialiseVariables() {
         if (m_groundBatch) m_unscaledLayer->addChild(m_groundBatch.get());
         if (m_grassBatch) m_unscaledLayer->addChild(m_grassBatch.get());
     }
+    updateGroundView();
 
     if (m_theme == kJungle) createHighScoreMarker();
     createAutorunMessageLabel();
@@ -209,6 +210,7 @@ void GameLayer::onUpdate(float dt) {
     m_gameCamera.setEye(cx, cy, 1.0f);
     m_screenCamera.setCenter(cx * xOff, cy * yOff, 0.0f);
     m_screenCamera.setEye(cx * xOff, cy * yOff, 1.0f);
+    updateGroundView();
 
     if (m_theme == kJungle) {
         if (m_highScoreMarker) {
@@ -227,6 +229,10 @@ void GameLayer::onUpdate(float dt) {
     ++m_framesSinceRestart;
     CheckingLevelReached();
     if (m_framesSinceRestart > 10) m_flagLock = false;
+}
+
+void GameLayer::updateGroundView() {
+    m_groundView = m_groundBatch ? m_groundBatch->getVisibleContentRect() : eng::Rect();
 }
 
 void GameLayer::CameraMovement() {

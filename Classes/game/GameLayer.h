@@ -180,6 +180,9 @@ public:
     eng::Layer* getUnScalelayer() const { return m_unscaledLayer.get(); }
     eng::SpriteBatchNode* getSpriteBatchNode() const { return m_groundBatch.get(); }
     eng::SpriteBatchNode* GetGrassBatchNode() const { return m_grassBatch.get(); }
+    // What a frame can show of the ground batch, in its coordinates (design points), as of
+    // the cameras last applied: ground pieces kept on screen touch only the tiles inside.
+    const eng::Rect& getGroundView() const { return m_groundView; }
     eng::Point getCameraPos() const { return m_cameraPos; }
     void setCameraPos(eng::Point p) { m_cameraPos = p; }
     eng::Point getResetGamePos() const { return m_resetPos; }
@@ -255,6 +258,7 @@ private:
     void InitialisePhysics();
     void InitialiseClasses();
     void InitialiseVariables();
+    void updateGroundView();
     // Reads all 24 level files in save mode into the managers' saved lists.
     void measureStageWidths();
     void createAutorunMessageLabel();
@@ -294,6 +298,7 @@ private:
     eng::RefPtr<eng::MenuItemImage> m_starLifeIcon;
     eng::RefPtr<eng::Layer> m_unscaledLayer;
     eng::Point m_cameraPos;     // bottom-left corner of the view, grid units
+    eng::Rect m_groundView;     // see getGroundView()
     eng::Point m_playerPos;     // runner this frame
     eng::Point m_prevPlayerPos; // runner last frame
     eng::Point m_attemptStart;  // where the runner was placed for this attempt

@@ -31,7 +31,7 @@ void Line::CreateLineBody() {
         if (!tile) return; // no ground texture: the body still stands
         tile->setPosition(x, 0.0f);
         m_groundBatch->addChild(tile.get(), kTileZ);
-        m_tiles.push_back(tile);
+        m_tiles.add(tile);
     };
     if (texture) {
         for (int i = 1; i <= m_fullTiles; ++i)
@@ -69,7 +69,7 @@ void Line::CreateLineBody() {
 }
 
 Line::~Line() {
-    for (auto& tile : m_tiles)
+    for (const auto& tile : m_tiles.tiles())
         if (m_groundBatch) m_groundBatch->removeChild(tile.get(), true);
     m_tiles.clear();
     if (m_body && m_world) physics::destroyBody(*m_world, m_body);
@@ -77,11 +77,11 @@ Line::~Line() {
 }
 
 void Line::HideLine(eng::Point) {
-    for (auto& tile : m_tiles) tile->setVisible(true);
+    if (m_gameLayer) m_tiles.setVisibleIn(m_gameLayer->getGroundView(), true);
     if (m_body) m_body->SetEnabled(false);
 }
 
 void Line::ShowLine() {
-    for (auto& tile : m_tiles) tile->setVisible(true);
+    if (m_gameLayer) m_tiles.setVisibleIn(m_gameLayer->getGroundView(), true);
     if (m_body) m_body->SetEnabled(true);
 }

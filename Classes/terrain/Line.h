@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "terrain/BodyTags.h"
+#include "terrain/TileRow.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 #include "scene/Layer.h"
@@ -33,11 +34,13 @@ public:
     void setStartPos(eng::Point p) { m_start = p; }
     void setEndPos(eng::Point p) { m_end = p; }
     b2Body* getLineBody() const { return m_body; }
-    const std::vector<eng::RefPtr<eng::Sprite>>& getLineSprArray() const { return m_tiles; }
+    const std::vector<eng::RefPtr<eng::Sprite>>& getLineSprArray() const { return m_tiles.tiles(); }
     int getFullTiles() const { return m_fullTiles; }
     GameLayer* getGameLayer() const { return m_gameLayer; }
 
-    // Tiles stay drawn either way; hiding only takes the body out of the simulation.
+    // Tiles stay drawn either way; hiding only takes the body out of the simulation. Both
+    // make visible the tiles a frame can show (GameLayer::getGroundView): the others are
+    // visible from the start and nothing else hides them.
     void HideLine(eng::Point unused);
     void ShowLine();
 
@@ -51,7 +54,7 @@ private:
     b2Body* m_body = nullptr;         // owned
     eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;
     eng::Point m_start, m_end;
-    std::vector<eng::RefPtr<eng::Sprite>> m_tiles; // creation order
+    TileRow m_tiles; // creation order
     int m_fullTiles = 0;
     BodyTag m_bodyTag{this};
 };

@@ -1,5 +1,7 @@
 #include "terrain/LineManager.h"
 
+#include <algorithm>
+
 #include "game/GameLayer.h"
 
 namespace {
@@ -9,16 +11,19 @@ constexpr float kSleepAhead = 500.0f; // grid units ahead of the runner
 
 void LineManager::CreateLineBody(eng::Point start, eng::Point end, bool) {
     m_lines.push_back(eng::makeRef<Line>(m_gameLayer, start, end));
+    m_nearby.add(m_lines.back().get());
 }
 
 void LineManager::updateLineManager(float) {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
-    for (size_t i = 0; i < m_lines.size();) {
-        Line* line = m_lines[i].get();
+    m_nearby.wake(p.x);
+    for (size_t i = 0; i < m_nearby.awakeCount();) {
+        Line* line = m_nearby.awakeAt(i);
         if (p.x - line->getEndPos().x >= kDropBehind) {
-            m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
-            continue; // the next line moved into this index
+            m_nearby.removeAwake(i); // the next line moves into this index
+            m_lines.erase(std::find(m_lines.begin(), m_lines.end(), line));
+            continue;
         }
         if (line->getStartPos().x - p.x > kSleepAhead)
             line->HideLine(p);
@@ -26,6 +31,13 @@ void LineManager::updateLineManager(float) {
             line->ShowLine();
         ++i;
     }
+    // A line stays hidden until the runner is within 500 of its start or 100 past its end.
+    m_nearby.settle(p.x, [](const Line& line) {
+        return std::min(line.getStartPos().x - kSleepAhead, line.getEndPos().x + kDropBehind);
+    });
 }
 
-void LineManager::RemoveAllObjects() { m_lines.clear(); }
+void LineManager::RemoveAllObjects() {
+    m_nearby.clear();
+    m_lines.clear();
+}

@@ -4,13 +4,15 @@
 //
 // Thresholds (grid units, measured from the runner's x): a segment whose end is 100 or
 // more behind is destroyed; one whose start is more than 500 ahead keeps its tiles but
-// has no active body.
+// has no active body. A segment that far ahead is left asleep (StreamingSet) until the
+// runner comes within reach, so a frame looks only at the segments near him.
 //
 // Ownership: the list holds the only reference to each Line. Updates and removals run
 // between world steps.
 #include <vector>
 
 #include "terrain/Line.h"
+#include "terrain/StreamingSet.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 
@@ -31,5 +33,6 @@ public:
 
 private:
     GameLayer* m_gameLayer = nullptr; // not owned
-    std::vector<eng::RefPtr<Line>> m_lines;
+    std::vector<eng::RefPtr<Line>> m_lines; // creation order
+    StreamingSet<Line> m_nearby;            // the same lines, by what a frame must look at
 };

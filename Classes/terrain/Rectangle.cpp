@@ -14,7 +14,7 @@ constexpr int kTileZ = 3;
 
 Rectangle::Rectangle(GameLayer* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
                      RectangleManager*)
-    : m_world(layer ? layer->getWorld() : nullptr),
+    : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr),
       m_groundBatch(layer ? layer->getSpriteBatchNode() : nullptr), m_start(start), m_end(end), m_start1(start1),
       m_end1(end1) {
     createRectangleBody();
@@ -43,7 +43,7 @@ void Rectangle::createRectangleBody() {
         if (!tile) return; // no ground texture: the body still stands
         tile->setPosition(x, c * yOff);
         m_groundBatch->addChild(tile.get(), kTileZ);
-        m_tiles.push_back(tile);
+        m_tiles.add(tile);
     };
     if (texture) {
         for (int i = 1; i <= m_fullTiles; ++i)
@@ -74,7 +74,7 @@ void Rectangle::createRectangleBody() {
 }
 
 Rectangle::~Rectangle() {
-    for (auto& tile : m_tiles)
+    for (const auto& tile : m_tiles.tiles())
         if (m_groundBatch) m_groundBatch->removeChild(tile.get(), true);
     m_tiles.clear();
     if (m_body && m_world) physics::destroyBody(*m_world, m_body);
@@ -82,11 +82,20 @@ Rectangle::~Rectangle() {
 }
 
 void Rectangle::HideRectangle() {
-    for (auto& tile : m_tiles) tile->setVisible(false);
+    setTilesVisible(false);
     if (m_body) m_body->SetEnabled(false);
 }
 
 void Rectangle::UnHideRectangle(eng::Point) {
     if (m_body) m_body->SetEnabled(true);
-    for (auto& tile : m_tiles) tile->setVisible(true);
+    setTilesVisible(true);
+}
+
+void Rectangle::setTilesVisible(bool visible) {
+    if (visible != m_tilesShown) {
+        m_tiles.setAllVisible(visible);
+        m_tilesShown = visible;
+    } else if (m_gameLayer) {
+        m_tiles.setVisibleIn(m_gameLayer->getGroundView(), visible);
+    }
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "terrain/BodyTags.h"
+#include "terrain/TileRow.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 #include "scene/Layer.h"
@@ -37,13 +38,15 @@ public:
     void HideRectangle();
     // Body switched on, tiles visible. The point is not used.
     void UnHideRectangle(eng::Point unused);
+    // Both walk every tile only when the platform changes between hidden and shown; while
+    // it stays as it is they touch the tiles a frame can show (GameLayer::getGroundView).
 
     eng::Point getStartPosition() const { return m_start; }
     eng::Point getStart1Position() const { return m_start1; }
     eng::Point getEndPosition() const { return m_end; }
     eng::Point getEnd1Position() const { return m_end1; }
     b2Body* getRectBody() const { return m_body; }
-    const std::vector<eng::RefPtr<eng::Sprite>>& getRectangularSprArray() const { return m_tiles; }
+    const std::vector<eng::RefPtr<eng::Sprite>>& getRectangularSprArray() const { return m_tiles.tiles(); }
     int getFullTiles() const { return m_fullTiles; }
 
     // The level whose chained stage brought this platform (endless mode); 0 for one read
@@ -56,10 +59,14 @@ public:
 private:
     void createRectangleBody();
 
+    void setTilesVisible(bool visible);
+
+    GameLayer* m_gameLayer = nullptr; // not owned
     b2World* m_world = nullptr;       // the game layer's
     b2Body* m_body = nullptr;         // owned
     eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;
-    std::vector<eng::RefPtr<eng::Sprite>> m_tiles; // creation order
+    TileRow m_tiles; // creation order
+    bool m_tilesShown = true; // what the last hide or show left every tile at
     eng::Point m_start, m_end, m_start1, m_end1;
     int m_fullTiles = 0;
     int m_stageLevel = 0;

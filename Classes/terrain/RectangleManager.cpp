@@ -1,5 +1,7 @@
 #include "terrain/RectangleManager.h"
 
+#include <algorithm>
+
 #include "app/AppGlobals.h"
 #include "game/GameLayer.h"
 
@@ -12,6 +14,7 @@ constexpr float kChainReach = 490.0f; // times mXOffsetFactor
 void RectangleManager::createRectangleBody(eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
                                            bool) {
     m_platforms.push_back(eng::makeRef<Rectangle>(m_gameLayer, start, start1, end, end1, this));
+    m_nearby.add(m_platforms.back().get());
 }
 
 void RectangleManager::SavetoActualArray(int level, eng::Point p1, eng::Point p2, eng::Point p3, eng::Point p4) {
@@ -22,14 +25,19 @@ void RectangleManager::setStageWidth(float offset) {
     m_stageOffset = offset;
     m_stageLevel = m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0;
     for (const auto& r : m_saved)
-        if (r.level == m_stageLevel) m_pending.push_back(r);
+        if (r.level == m_stageLevel) {
+            m_pending.push_back(r);
+            m_pendingNearest = std::min(m_pendingNearest, r.p1.x);
+        }
     m_chainingOn = true;
 }
 
 void RectangleManager::CreateifThemeisJungle() {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
+    if (!(m_pendingNearest - p.x <= kChainReach * mXOffsetFactor)) return; // none within reach
     const eng::Point shift(m_stageOffset, 0.0f);
+    m_pendingNearest = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i < m_pending.size();) {
         const StrRectangle r = m_pending[i];
         if (r.p1.x - p.x <= kChainReach * mXOffsetFactor) {
@@ -38,6 +46,7 @@ void RectangleManager::CreateifThemeisJungle() {
             m_platforms.back()->setStageLevel(r.level);
             continue;
         }
+        m_pendingNearest = std::min(m_pendingNearest, r.p1.x);
         ++i;
     }
 }
@@ -46,19 +55,26 @@ void RectangleManager::updateRectangleManager(float) {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
     if (m_chainingOn) CreateifThemeisJungle();
-    for (size_t i = 0; i < m_platforms.size();) {
-        Rectangle& r = *m_platforms[i];
-        if (p.x - r.getEnd1Position().x >= kDropBehind * mXOffsetFactor) {
-            // The platform that moves into this index is looked at next.
-            m_platforms.erase(m_platforms.begin() + static_cast<std::ptrdiff_t>(i));
+    m_nearby.wake(p.x);
+    for (size_t i = 0; i < m_nearby.awakeCount();) {
+        Rectangle* r = m_nearby.awakeAt(i);
+        if (p.x - r->getEnd1Position().x >= kDropBehind * mXOffsetFactor) {
+            m_nearby.removeAwake(i); // the platform that moves into this index is looked at next
+            m_platforms.erase(std::find(m_platforms.begin(), m_platforms.end(), r));
             continue;
         }
-        if (r.getStart1Position().x - p.x > kHideAhead * mXOffsetFactor)
-            r.HideRectangle();
+        if (r->getStart1Position().x - p.x > kHideAhead * mXOffsetFactor)
+            r->HideRectangle();
         else
-            r.UnHideRectangle(p);
+            r->UnHideRectangle(p);
         ++i;
     }
+    // A platform stays hidden until the runner is within reach of its upper left corner or
+    // past its upper right one.
+    m_nearby.settle(p.x, [](const Rectangle& r) {
+        return std::min(r.getStart1Position().x - kHideAhead * mXOffsetFactor,
+                        r.getEnd1Position().x + kDropBehind * mXOffsetFactor);
+    });
 }
 
 void RectangleManager::HideRectangles() {
@@ -66,8 +82,10 @@ void RectangleManager::HideRectangles() {
 }
 
 void RectangleManager::RemoveAllRectangularObjects() {
+    m_nearby.clear();
     m_platforms.clear();
     m_pending.clear();
+    m_pendingNearest = std::numeric_limits<float>::infinity();
 }
 
 std::vector<StrRectangle> RectangleManager::getPlacedRecords() const {

@@ -5,7 +5,8 @@
 // Streaming, every frame, by the runner's x (grid units): a platform whose upper right
 // corner is 100 · mXOffsetFactor or more behind him is destroyed; one whose upper left
 // corner is more than 500 · mXOffsetFactor ahead is hidden (tiles invisible, body off);
-// the others are shown.
+// the others are shown. A platform that far ahead is left asleep (StreamingSet) until the
+// runner comes within reach, so a frame looks only at the platforms near him.
 //
 // Chaining a stage: setStageWidth(offset) copies the saved records of the level being
 // chained (GameLayer::getInfiniteLevel) into the pending list; each update then creates
@@ -19,7 +20,10 @@
 // CreateifThemeisJungle, HideRectangles, RemoveAllRectangularObjects).
 #include <vector>
 
+#include <limits>
+
 #include "terrain/Rectangle.h"
+#include "terrain/StreamingSet.h"
 #include "terrain/StrRectangle.h"
 #include "base/Ref.h"
 #include "base/Types.h"
@@ -62,4 +66,8 @@ private:
     int m_stageLevel = 0;
     std::vector<StrRectangle> m_saved;
     std::vector<StrRectangle> m_pending;
+    // The smallest saved x (p1.x) among the pending records: a frame in which even that
+    // one is out of reach need not look at them.
+    float m_pendingNearest = std::numeric_limits<float>::infinity();
+    StreamingSet<Rectangle> m_nearby; // the platforms, by what a frame must look at
 };

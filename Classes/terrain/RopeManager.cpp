@@ -1,5 +1,7 @@
 #include "terrain/RopeManager.h"
 
+#include <algorithm>
+
 #include "app/AppGlobals.h"
 #include "game/GameLayer.h"
 
@@ -11,6 +13,7 @@ constexpr float kChainReach = 490.0f;  // grid units
 
 void RopeManager::CreateRopePillar(eng::Point start, eng::Point end, bool) {
     m_ropes.push_back(eng::makeRef<Rope>(m_gameLayer, start, end));
+    m_nearby.add(m_ropes.back().get());
 }
 
 void RopeManager::SaveAllRopes(eng::Point start, eng::Point end, int level) {
@@ -21,14 +24,19 @@ void RopeManager::SetStageWidth(float offset) {
     m_stageOffset = offset;
     m_stageLevel = m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0;
     for (const auto& r : m_saved)
-        if (r.level == m_stageLevel) m_pending.push_back(r);
+        if (r.level == m_stageLevel) {
+            m_pending.push_back(r);
+            m_pendingNearest = std::min(m_pendingNearest, r.start.x);
+        }
     m_chainingOn = true;
 }
 
 void RopeManager::CreateIfJungleTheme() {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
+    if (!(m_pendingNearest - p.x <= kChainReach)) return; // none within reach
     const eng::Point shift(m_stageOffset, 0.0f);
+    m_pendingNearest = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i < m_pending.size();) {
         const StrRope r = m_pending[i];
         if (r.start.x - p.x <= kChainReach) {
@@ -37,6 +45,7 @@ void RopeManager::CreateIfJungleTheme() {
             m_ropes.back()->setStageLevel(r.level);
             continue;
         }
+        m_pendingNearest = std::min(m_pendingNearest, r.start.x);
         ++i;
     }
 }
@@ -45,24 +54,33 @@ void RopeManager::updateRopeManager(float) {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
     if (m_chainingOn) CreateIfJungleTheme();
-    for (size_t i = 0; i < m_ropes.size();) {
-        Rope& rope = *m_ropes[i];
-        if (p.x - rope.getEndPillarPos().x >= kDropBehind * xOff) {
-            // The rope that moves into this index is looked at next.
-            m_ropes.erase(m_ropes.begin() + static_cast<std::ptrdiff_t>(i));
+    m_nearby.wake(p.x);
+    for (size_t i = 0; i < m_nearby.awakeCount();) {
+        Rope* rope = m_nearby.awakeAt(i);
+        if (p.x - rope->getEndPillarPos().x >= kDropBehind * xOff) {
+            m_nearby.removeAwake(i); // the rope that moves into this index is looked at next
+            m_ropes.erase(std::find(m_ropes.begin(), m_ropes.end(), rope));
             continue;
         }
-        if (rope.getStartPillarPos().x - p.x >= kHideAhead)
-            rope.HideRopeSlices();
+        if (rope->getStartPillarPos().x - p.x >= kHideAhead)
+            rope->HideRopeSlices();
         else
-            rope.UnHideRopeSlices();
-        rope.upDateRopeSpritePos();
+            rope->UnHideRopeSlices();
+        rope->upDateRopeSpritePos();
         ++i;
     }
+    // A rope once shown grows and follows its segments every frame; one not shown yet
+    // waits, hidden, until the runner is within reach of its start or past its end.
+    m_nearby.settle(p.x, [](const Rope& rope) {
+        if (!rope.isNotShownYet()) return -std::numeric_limits<float>::infinity();
+        return std::min(rope.getStartPillarPos().x - kHideAhead, rope.getEndPillarPos().x + kDropBehind * xOff);
+    });
 }
 
 void RopeManager::RemoveAllRopePillars() {
+    m_nearby.clear();
     m_pending.clear();
+    m_pendingNearest = std::numeric_limits<float>::infinity();
     m_ropes.clear();
 }
 

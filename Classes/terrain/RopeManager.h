@@ -5,7 +5,9 @@
 // Streaming, every frame, by the runner's x (grid units): a rope whose end pillar is
 // 1000 · xOff or more behind him is destroyed; one whose start pillar is 650 or more ahead
 // is hidden, the others are shown (the first showing starts its chain); every rope kept
-// then grows its chain by one segment and moves its slices onto the segments.
+// then grows its chain by one segment and moves its slices onto the segments. A rope
+// never shown yet that far ahead is left asleep (StreamingSet): until the runner comes
+// within reach there is nothing to grow or move.
 //
 // Chaining a stage: SetStageWidth(offset) copies the saved records of the level being
 // chained into the pending list; each update creates every pending record whose saved
@@ -18,7 +20,10 @@
 // SaveAllRopes, SetStageWidth, CreateIfJungleTheme, RemoveAllRopePillars).
 #include <vector>
 
+#include <limits>
+
 #include "terrain/Rope.h"
+#include "terrain/StreamingSet.h"
 #include "terrain/StrRope.h"
 #include "base/Ref.h"
 #include "base/Types.h"
@@ -54,6 +59,9 @@ private:
     std::vector<eng::RefPtr<Rope>> m_ropes; // creation order
     std::vector<StrRope> m_saved;
     std::vector<StrRope> m_pending;
+    // The smallest saved start x among the pending records (see RectangleManager).
+    float m_pendingNearest = std::numeric_limits<float>::infinity();
+    StreamingSet<Rope> m_nearby; // the ropes, by what a frame must look at
     bool m_chainingOn = false;
     float m_stageOffset = 0.0f;
     int m_stageLevel = 0;

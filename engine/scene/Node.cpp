@@ -15,6 +15,16 @@ namespace {
 
 unsigned g_nextOrderOfArrival = 1;
 
+} // namespace
+
+// The order children are kept and drawn in: by local z, then by order of arrival.
+bool Node::drawsBefore(const Node* a, const Node* b) {
+    if (a->m_localZ != b->m_localZ) return a->m_localZ < b->m_localZ;
+    return a->m_orderOfArrival < b->m_orderOfArrival;
+}
+
+namespace {
+
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 
 ActionManager& actions() { return Director::getInstance()->getActionManager(); }
@@ -55,12 +65,19 @@ void Node::insertChild(Node* child, int z) {
     child->m_localZ = z;
     child->m_orderOfArrival = g_nextOrderOfArrival++;
     child->m_parent = this;
-    auto pos = std::upper_bound(m_children.begin(), m_children.end(), child,
-                                [](const Node* c, const RefPtr<Node>& o) {
-                                    if (c->m_localZ != o->m_localZ) return c->m_localZ < o->m_localZ;
-                                    return c->m_orderOfArrival < o->m_orderOfArrival;
-                                });
+    auto pos = std::upper_bound(m_children.begin(), m_children.end(), child, drawsBefore);
     m_children.insert(pos, RefPtr<Node>(child));
+}
+
+size_t Node::indexOfChild(const Node* child) const {
+    if (!child || child->m_parent != this) return m_children.size();
+    auto it = std::lower_bound(m_children.begin(), m_children.end(), child,
+                               [](const RefPtr<Node>& o, const Node* c) { return drawsBefore(o.get(), c); });
+    if (it != m_children.end() && it->get() == child) return size_t(it - m_children.begin());
+    assert(false && "children out of their draw order");
+    for (size_t i = 0; i < m_children.size(); ++i)
+        if (m_children[i].get() == child) return i;
+    return m_children.size();
 }
 
 void Node::detachChild(size_t index, bool doCleanup) {
@@ -72,13 +89,8 @@ void Node::detachChild(size_t index, bool doCleanup) {
 }
 
 void Node::removeChild(Node* child, bool doCleanup) {
-    if (!child) return;
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if (m_children[i].get() == child) {
-            detachChild(i, doCleanup);
-            return;
-        }
-    }
+    const size_t i = indexOfChild(child);
+    if (i < m_children.size()) detachChild(i, doCleanup);
 }
 
 void Node::removeChildByTag(int tag, bool doCleanup) {
@@ -97,9 +109,9 @@ void Node::removeFromParentAndCleanup(bool doCleanup) {
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child || child->m_parent != this) return;
     RefPtr<Node> keep(child);
-    auto it = std::find(m_children.begin(), m_children.end(), keep);
-    if (it == m_children.end()) return;
-    m_children.erase(it);
+    const size_t i = indexOfChild(child);
+    if (i == m_children.size()) return;
+    m_children.erase(m_children.begin() + static_cast<long>(i));
     insertChild(child, localZOrder);
 }
 
@@ -133,8 +145,13 @@ std::vector<Node*> Node::childrenInDrawOrder() const {
 // ---------------------------------------------------------------- geometry
 
 AffineTransform Node::nodeToParentTransform() const {
-    const float rad = m_rotation * kDegToRad;
-    const float cs = std::cos(rad), sn = std::sin(rad);
+    // Most nodes are not turned: no trigonometry for them.
+    float cs = 1, sn = 0;
+    if (m_rotation != 0) {
+        const float rad = m_rotation * kDegToRad;
+        cs = std::cos(rad);
+        sn = std::sin(rad);
+    }
     // Clockwise rotation with y up: (x, y) -> (x cos + y sin, -x sin + y cos).
     AffineTransform t;
     t.a = cs * m_scaleX;
@@ -188,6 +205,12 @@ Rect Node::getBoundingBox() const { return boundsOf(nodeToParentTransform(), m_c
 
 Rect Node::getWorldBoundingBox() const { return boundsOf(nodeToWorldTransform(), m_contentSize); }
 
+Rect Node::getVisibleContentRect() const {
+    const AffineTransform toWorld = contentToWorldTransform();
+    if (toWorld.a * toWorld.d - toWorld.b * toWorld.c == 0) return Rect();
+    return boundsOf(toWorld.inverse(), Director::getInstance()->getWinSize());
+}
+
 bool Node::isEffectivelyVisible() const {
     for (const Node* n = this; n; n = n->m_parent)
         if (!n->m_visible) return false;
@@ -200,7 +223,7 @@ void Node::onEnter() {
     m_running = true;
     resume();
     // Copy: an onEnter may add or remove siblings.
-    auto kids = m_children;
+    std::vector<RefPtr<Node>> kids(m_children.begin(), m_children.end());
     for (auto& c : kids)
         if (c->m_parent == this && !c->m_running) c->onEnter();
 }
@@ -208,7 +231,7 @@ void Node::onEnter() {
 void Node::onExit() {
     pause();
     m_running = false;
-    auto kids = m_children;
+    std::vector<RefPtr<Node>> kids(m_children.begin(), m_children.end());
     for (auto& c : kids)
         if (c->m_running) c->onExit();
 }
@@ -217,7 +240,7 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     if (Director::hasInstance()) Director::getInstance()->getEventDispatcher().removeEventListenersForTarget(this);
-    auto kids = m_children;
+    std::vector<RefPtr<Node>> kids(m_children.begin(), m_children.end());
     for (auto& c : kids) c->cleanup();
 }
 
@@ -285,7 +308,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8
     const uint8_t opacity = static_cast<uint8_t>(m_opacity * parentOpacity / 255);
     const uint8_t childOpacity = cascadesOpacity() ? opacity : 255;
     // Hold references: drawing never mutates the tree, but be safe against it.
-    auto kids = m_children;
+    std::vector<RefPtr<Node>> kids(m_children.begin(), m_children.end());
     if (m_clipped) renderer.pushClip(m_clip);
     size_t i = 0;
     for (; i < kids.size() && kids[i]->m_localZ < 0; ++i) kids[i]->visit(renderer, content, childOpacity);

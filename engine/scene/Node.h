@@ -17,6 +17,7 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
+#include "scene/ChildList.h"
 
 namespace eng {
 
@@ -41,7 +42,7 @@ public:
     void removeFromParentAndCleanup(bool cleanup);
     void reorderChild(Node* child, int localZOrder);
     Node* getChildByTag(int tag) const;
-    const std::vector<RefPtr<Node>>& getChildren() const { return m_children; }
+    const ChildList<Node>& getChildren() const { return m_children; }
     size_t getChildrenCount() const { return m_children.size(); }
     Node* getParent() const { return m_parent; }
     bool isAncestorOf(const Node* other) const;
@@ -86,6 +87,10 @@ public:
     Rect getBoundingBox() const;
     // Bounding box on the design surface.
     Rect getWorldBoundingBox() const;
+    // What a frame can show of this node's content: the bounding box of the design
+    // surface mapped into the content's coordinates (empty when the content is squashed
+    // to nothing by a zero scale). Whether the content is shown is not considered.
+    Rect getVisibleContentRect() const;
 
     // --- appearance ---
     virtual void setVisible(bool v) { m_visible = v; }
@@ -178,6 +183,9 @@ public:
 protected:
     void insertChild(Node* child, int z);
     void detachChild(size_t index, bool cleanup);
+    // Index of `child` in m_children (found by its sort key), or size() when not a child.
+    size_t indexOfChild(const Node* child) const;
+    static bool drawsBefore(const Node* a, const Node* b);
 
     Vec2 m_position;
     Vec2 m_anchor;
@@ -193,7 +201,7 @@ protected:
     std::string m_name;
     int m_localZ = 0;
     unsigned m_orderOfArrival = 0;
-    std::vector<RefPtr<Node>> m_children;
+    ChildList<Node> m_children; // sorted by (local z, order of arrival)
     Node* m_parent = nullptr;
     bool m_running = false;
     bool m_updateScheduled = false;

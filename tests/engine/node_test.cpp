@@ -2,6 +2,8 @@
 // conversion functions and through what a renderer is asked to draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,34 @@ TEST_F(NodeTest, TransformsNest) {
     EXPECT_TRUE(Near(hand->convertToWorldSpace(Vec2(1, 0)), Vec2(512, 377.5f)));
 }
 
+// What a frame can show of a layer's content, in the content's own units.
+TEST_F(NodeTest, VisibleContentRectIsTheDesignSurfaceSeenFromTheContent) {
+    const struct {
+        const char* name;
+        float scaleX, scaleY;
+        Vec2 offset;
+        Rect expected;
+    } cases[] = {
+        {"plain", 1, 1, {0, 0}, {0, 0, 1024, 768}},
+        {"offset", 1, 1, {5000, -20}, {5000, -20, 1024, 768}},
+        {"grid_units", 1024.0f / 480, 768.0f / 320, {3000, 40}, {3000, 40, 480, 320}},
+        {"squashed", 0, 1, {0, 0}, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = Layer::create();
+        layer->setAnchorPoint(Vec2(0, 0));
+        layer->setScale(c.scaleX, c.scaleY);
+        layer->setViewOffset(c.offset);
+        auto inner = Node::create();
+        layer->addChild(inner.get());
+        scene().addChild(layer.get());
+        EXPECT_TRUE(NearRect(layer->getVisibleContentRect(), c.expected));
+        EXPECT_TRUE(NearRect(inner->getVisibleContentRect(), c.expected)) << "an unmoved child sees the same";
+        scene().removeChild(layer.get());
+    }
+}
+
 TEST_F(NodeTest, ConvertToNodeSpaceUndoesConvertToWorldSpace) {
     auto layer = Layer::create();
     layer->setScale(0.79f);
@@ -246,6 +276,59 @@ TEST_F(DrawOrder, ByZThenOrderOfAdding) {
     EXPECT_EQ(drawn(), (std::vector<int>{3, 5, 1, 4, 6, 2}));
     scene().reorderChild(a.get(), 5);
     EXPECT_EQ(drawn(), (std::vector<int>{3, 6, 2, 5, 1, 4}));
+}
+
+// Removing and adding children anywhere in a long list (the oldest first, as ground tiles
+// go, or from the middle or the end) keeps exactly the children left, in draw order.
+TEST_F(DrawOrder, ChildrenStayInOrderWhateverIsRemovedOrAddedWhere) {
+    auto parent = Node::create();
+    std::vector<RefPtr<Node>> model; // what the children must be, in draw order
+    auto sorted = [&] {
+        std::stable_sort(model.begin(), model.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+            return a->getLocalZOrder() < b->getLocalZOrder();
+        });
+    };
+    auto add = [&](int z) {
+        auto n = Node::create();
+        parent->addChild(n.get(), z);
+        model.push_back(n);
+        sorted();
+    };
+    auto removeAt = [&](size_t i) {
+        parent->removeChild(model[i].get());
+        EXPECT_EQ(model[i]->getParent(), nullptr);
+        model.erase(model.begin() + static_cast<long>(i));
+    };
+    auto same = [&] {
+        const auto& kids = parent->getChildren();
+        if (kids.size() != model.size()) return false;
+        for (size_t i = 0; i < model.size(); ++i)
+            if (kids[i] != model[i]) return false;
+        return true;
+    };
+    uint32_t lcg = 99;
+    auto next = [&lcg](uint32_t n) {
+        lcg = lcg * 1664525u + 1013904223u;
+        return (lcg >> 8) % n;
+    };
+    for (int i = 0; i < 200; ++i) add(int(next(3)));
+    for (int round = 0; round < 400; ++round) {
+        switch (round % 5) {
+        case 0: case 1: removeAt(0); break;                   // the oldest of the lowest z
+        case 2: removeAt(next(uint32_t(model.size()))); break; // anywhere
+        case 3: removeAt(model.size() - 1); break;
+        case 4: add(int(next(3))); add(0); break;
+        }
+        ASSERT_TRUE(same()) << "after round " << round;
+    }
+    // Reordering finds the child wherever it sits.
+    RefPtr<Node> moved = model[model.size() / 2];
+    parent->reorderChild(moved.get(), 7);
+    model.erase(std::find(model.begin(), model.end(), moved));
+    model.push_back(moved);
+    EXPECT_TRUE(same());
+    while (!model.empty()) removeAt(model.size() / 3);
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
 }
 
 TEST_F(DrawOrder, HiddenNodeHidesItsSubtree) {

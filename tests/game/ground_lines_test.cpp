@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
@@ -117,6 +118,32 @@ TEST_F(GroundLinesTest, FarAheadSleepsWithTilesDrawnAndBehindIsDroppedAtOneHundr
     frames(1);
     EXPECT_TRUE(ahead.getLineBody()->IsEnabled());
     EXPECT_EQ(lines().getLineArray().size(), 2u);
+}
+
+// A long level streamed while the runner is carried forward, back to an earlier point (as
+// a continue from a checkpoint does) and on again: every frame, every segment he has not
+// left behind has its body on exactly when its start is at most 500 ahead, and its tiles.
+TEST_F(GroundLinesTest, EverySegmentOfALongLevelFollowsTheRulesInEveryFrameForwardAndBack) {
+    for (int i = 0; i < 80; ++i) add({1000.0f + 200 * float(i), 80}, {1150.0f + 200 * float(i), 80});
+    std::vector<float> path;
+    for (float x = 100; x < 6100; x += 37) path.push_back(x);
+    for (float x = 6100; x > 2600; x -= 700) path.push_back(x);
+    for (float x = 2600; x < 17500; x += 53) path.push_back(x);
+    size_t checked = 0;
+    for (float x : path) {
+        placeRunner({x, 300});
+        frames(1);
+        const float p = layer().getPlayerPos().x;
+        for (const auto& line : lines().getLineArray()) {
+            ++checked;
+            ASSERT_LT(p - line->getEndPos().x, 100.0f) << "kept 100 or more behind, at " << p;
+            ASSERT_EQ(line->getLineBody()->IsEnabled(), line->getStartPos().x - p <= 500.0f)
+                << "segment at " << line->getStartPos().x << ", runner at " << p;
+            for (const auto& t : line->getLineSprArray()) ASSERT_TRUE(t->isVisible());
+        }
+    }
+    EXPECT_GT(checked, 10000u);
+    EXPECT_EQ(lines().getLineArray().size(), 0u) << "all behind him at the end";
 }
 
 TEST_F(GroundLinesTest, DestroyingALineRemovesItsTilesAndItsBody) {

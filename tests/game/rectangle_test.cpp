@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
@@ -153,26 +154,74 @@ TEST_F(PlatformTest, HiddenMoreThan500xFactorAheadDroppedOnce100xFactorBehind) {
     EXPECT_GE(runner().getPlayerPos().x - 300, 100 * kFx);
 }
 
+// Platforms along a long stretch, the runner carried forward, back and on again (held in
+// the air above them): every frame each platform is shown (body on, every tile visible)
+// exactly when its upper left corner is at most 500 · mXOffsetFactor ahead, hidden
+// otherwise, and gone once he is 100 · mXOffsetFactor past its upper right one.
+TEST_F(PlatformTest, EveryPlatformOfALongStretchFollowsTheRulesInEveryFrameForwardAndBack) {
+    world().SetGravity(b2Vec2(0, 0));
+    rects().RemoveAllRectangularObjects();
+    for (int i = 0; i < 40; ++i) platform(1500.0f + 400 * float(i), 1800.0f + 400 * float(i), 110, 150);
+    std::vector<float> path;
+    for (float x = 100; x < 7000; x += 41) path.push_back(x);
+    for (float x = 7000; x > 3000; x -= 900) path.push_back(x);
+    for (float x = 3000; x < 19000; x += 59) path.push_back(x);
+    for (float x : path) {
+        placeRunner({x, 300});
+        frames(1);
+        const float p = layer().getPlayerPos().x;
+        for (const auto& r : rects().getRectangles()) {
+            ASSERT_LT(p - r->getEnd1Position().x, 100 * kFx) << "kept past the drop line, at " << p;
+            const bool shown = r->getStart1Position().x - p <= 500 * kFx;
+            ASSERT_EQ(r->getRectBody()->IsEnabled(), shown) << "platform at " << r->getStart1Position().x;
+            for (const auto& t : r->getRectangularSprArray()) ASSERT_EQ(t->isVisible(), shown);
+        }
+    }
+    EXPECT_TRUE(rects().getRectangles().empty());
+}
+
+// A platform longer than the screen, hidden by the pause screen and shown by the next
+// update: every tile comes back, also those beyond the view he will run into later.
+TEST_F(PlatformTest, APlatformWiderThanTheViewShowsEveryTileAgainAfterThePause) {
+    world().SetGravity(b2Vec2(0, 0));
+    placeRunner({100, 300});
+    Rectangle& wide = platform(200, 3200, 110, 150);
+    frames(1);
+    rects().HideRectangles();
+    for (const auto& t : wide.getRectangularSprArray()) ASSERT_FALSE(t->isVisible());
+    frames(1);
+    ASSERT_GT(wide.getRectangularSprArray().size(), 20u);
+    for (const auto& t : wide.getRectangularSprArray()) EXPECT_TRUE(t->isVisible());
+}
+
 TEST_F(PlatformTest, ChainedRecordsWithinReachAreBuiltInTheSameFrameAndSavedOnesStay) {
     placeRunner({100, 80});
     const int level = layer().getInfiniteLevel();
+    rects().SavetoActualArray(level, {1600, 110}, {1600, 150}, {1700, 110}, {1700, 150}); // further still
     rects().SavetoActualArray(level, {0, 110}, {0, 150}, {300, 110}, {300, 150});
     rects().SavetoActualArray(level, {500, 110}, {500, 150}, {700, 110}, {700, 150});
     rects().SavetoActualArray(level, {1200, 110}, {1200, 150}, {1400, 110}, {1400, 150}); // beyond 490 · factor
     rects().SavetoActualArray(level + 1, {0, 110}, {0, 150}, {300, 110}, {300, 150});     // another level
     rects().setStageWidth(2000);
-    ASSERT_EQ(rects().getPendingRecords().size(), 3u);
+    ASSERT_EQ(rects().getPendingRecords().size(), 4u);
     frames(1);
     ASSERT_EQ(rects().getRectangles().size(), 2u);
     EXPECT_EQ(rects().getRectangles()[0]->getStartPosition(), eng::Point(2000, 110));
     EXPECT_EQ(rects().getRectangles()[1]->getEnd1Position(), eng::Point(2700, 150));
     EXPECT_EQ(rects().getRectangles()[1]->getStageLevel(), level);
-    EXPECT_EQ(rects().getPendingRecords().size(), 1u);
+    EXPECT_EQ(rects().getPendingRecords().size(), 2u);
+    // The nearer of the two waiting records comes when he reaches it, though saved later.
+    placeRunner({1200 - 490 * kFx + 2, 80});
+    frames(1);
+    ASSERT_EQ(rects().getRectangles().size(), 3u);
+    EXPECT_EQ(rects().getRectangles()[2]->getStartPosition(), eng::Point(3200, 110));
+    ASSERT_EQ(rects().getPendingRecords().size(), 1u);
+    EXPECT_EQ(rects().getPendingRecords()[0].p1.x, 1600.0f);
 
     rects().RemoveAllRectangularObjects();
     EXPECT_TRUE(rects().getRectangles().empty());
     EXPECT_TRUE(rects().getPendingRecords().empty());
-    EXPECT_EQ(rects().getSavedRecords().size(), 4u) << "saved records stay for the next chaining";
+    EXPECT_EQ(rects().getSavedRecords().size(), 5u) << "saved records stay for the next chaining";
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 // jumping off the top and the rope-end transition played once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
@@ -150,6 +153,39 @@ TEST_F(RopeTest, ChainGrowsOneSegmentPerFrameOnceShownAndSlicesComeWithTheLast) 
     frames(1);
     EXPECT_EQ(far.getSegments().size(), 1u);
     EXPECT_TRUE(far.getStartAnchor()->IsEnabled());
+}
+
+// Ropes along a long stretch, the runner carried forward, back and on again (held high
+// above them): every frame each rope kept shows its pillars and anchors exactly when its
+// start is less than 650 ahead, grows its chain by one segment a frame from the first
+// frame it was that near (also when hidden again), and is gone once he is 1000 · xOff
+// past its end.
+TEST_F(RopeTest, EveryRopeOfALongStretchFollowsTheRulesInEveryFrameForwardAndBack) {
+    start();
+    world().SetGravity(b2Vec2(0, 0));
+    for (int i = 0; i < 30; ++i) rope(1500.0f + 500 * float(i), 480);
+    std::vector<float> path;
+    for (float x = 100; x < 6000; x += 43) path.push_back(x);
+    for (float x = 6000; x > 2500; x -= 800) path.push_back(x);
+    for (float x = 2500; x < 19000; x += 61) path.push_back(x);
+    std::map<const Rope*, int> firstShown; // frame of the path
+    for (int frame = 0; frame < int(path.size()); ++frame) {
+        placeRunner({path[size_t(frame)], 600});
+        frames(1);
+        const float p = runner().getPlayerPos().x;
+        for (const auto& r : ropes().getRopes()) {
+            const float s = r->getStartPillarPos().x;
+            ASSERT_LT(p - r->getEndPillarPos().x, 1000 * kFx) << "kept past the drop line, at " << p;
+            const bool shown = s - p < 650;
+            ASSERT_EQ(r->getStartPillar()->isVisible(), shown) << "rope at " << s << ", runner at " << p;
+            ASSERT_EQ(r->getEndAnchor()->IsEnabled(), shown);
+            if (shown) firstShown.emplace(r.get(), frame);
+            const auto first = firstShown.find(r.get());
+            const int grown = first == firstShown.end() ? 0 : frame - first->second + 1;
+            ASSERT_EQ(int(r->getSegments().size()), std::min(grown, r->getSegmentCount())) << "rope at " << s;
+        }
+    }
+    EXPECT_TRUE(ropes().getRopes().empty());
 }
 
 TEST_F(RopeTest, DroppedWhenTheRunnerIs1000xOffPastTheEndPillarAndChainedStagesComeInReach) {
