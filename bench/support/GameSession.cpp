@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdlib.h>
 
+#include "Product.h"
 #include "app/GameApp.h"
 #include "app/LevelShortcuts.h"
 #include "assets/FileUtils.h"
@@ -22,31 +23,32 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 GameSession::GameSession(const SessionConfig& config) {
     eng::Director::purge();
-    eng::FileUtils::getInstance().setSearchRoots({config.resources, MIRELOCK_RESOURCE_DIR});
+    eng::FileUtils::getInstance().setSearchRoots({config.resources, desktop::kResourceDir});
     eng::FontCache::getInstance().clear();
     m_store = eng::SettingsStore::open(m_data.path(), &m_error);
     if (!m_store) return;
     eng::FileUtils::getInstance().setWritablePath(m_data.path());
     eng::UserDefault::setInstance(m_store.get());
 
-    if (config.drawing != Drawing::None) {
-        // Mesa's GL needs the offscreen (EGL) video driver; the software renderer the dummy one.
-        setenv("SDL_VIDEODRIVER", config.drawing == Drawing::Gl ? "offscreen" : "dummy", 1);
-        m_platform = std::make_unique<eng::SdlPlatform>();
-        eng::PlatformConfig pc;
-        pc.headless = true;
-        pc.mute = true;
-        pc.softwareRender = config.drawing == Drawing::Software;
-        if (!m_platform->init(pc, &m_error)) return;
+    // The launcher's own choice for a headless run, drawing off-screen when asked to.
+    desktop::BackendChoice choice;
+    choice.platform.title = desktop::kWindowTitle;
+    choice.platform.headless = true;
+    choice.platform.softwareRender = config.drawing == Drawing::Software;
+    choice.pictures = config.drawing != Drawing::None;
+    // Mesa's GL needs the offscreen (EGL) video driver; the software renderer the dummy one.
+    if (choice.pictures) setenv("SDL_VIDEODRIVER", config.drawing == Drawing::Gl ? "offscreen" : "dummy", 1);
+    if (!desktop::startBackends(choice, m_backends, m_error)) return;
+    m_services.emplace(m_backends);
+    if (choice.pictures) {
+        m_sdl = dynamic_cast<eng::SdlPlatform*>(m_backends.platform.get());
         const std::string want = config.drawing == Drawing::Gl ? "opengl" : "software";
-        if (m_platform->renderDriver() != want) {
-            m_error = "wanted the " + want + " renderer, got " + m_platform->renderDriver();
+        if (!m_sdl || m_sdl->renderDriver() != want) {
+            m_error = "wanted the " + want + " renderer, got " + renderDriver();
             return;
         }
     }
-    auto& audio = eng::AudioEngine::getInstance();
-    audio.clearRequests();
-    audio.setBackend(nullptr);
+    eng::AudioEngine::getInstance().clearRequests();
     ::srandom(config.seed);
 
     GameApp app;
@@ -60,9 +62,10 @@ GameSession::GameSession(const SessionConfig& config) {
 }
 
 GameSession::~GameSession() {
+    // As the launcher ends a run: scenes, then the engine's backends, the platform, the store.
     eng::Director::purge();
-    eng::AudioEngine::getInstance().setBackend(nullptr);
-    m_platform.reset();
+    m_services.reset();
+    m_backends.platform.reset();
     if (m_store) m_store->flush();
     eng::UserDefault::setInstance(nullptr);
 }
@@ -71,17 +74,17 @@ void GameSession::update() {
     auto* director = eng::Director::getInstance();
     director->setCurrentFrame(m_frame);
     eng::AudioEngine::getInstance().setFrame(m_frame);
-    if (m_platform) m_platform->pollEvents(*director);
+    if (m_backends.platform) m_backends.platform->pollEvents(*director);
     director->mainLoop(kFrame);
     ++m_frame;
 }
 
 void GameSession::draw() {
-    if (!m_platform) return;
-    m_platform->beginFrame();
-    eng::Director::getInstance()->drawScene(*m_platform->renderer());
-    m_platform->endFrame();
-    m_platform->sdlRenderer()->finish();
+    if (!m_sdl) return;
+    m_sdl->beginFrame();
+    eng::Director::getInstance()->drawScene(*m_sdl->renderer());
+    m_sdl->endFrame();
+    m_sdl->sdlRenderer()->finish();
 }
 
 GameLayer* GameSession::gameLayer() const {
@@ -89,6 +92,6 @@ GameLayer* GameSession::gameLayer() const {
     return scene ? scene->getGameLayer() : nullptr;
 }
 
-std::string GameSession::renderDriver() const { return m_platform ? m_platform->renderDriver() : "none"; }
+std::string GameSession::renderDriver() const { return m_sdl ? m_sdl->renderDriver() : "none"; }
 
 } // namespace bench

@@ -3,13 +3,14 @@
 // a scratch folder, the launch sequence, --level / --jungle), driven frame by frame by a
 // benchmark. Drawing is off, or off-screen through SDL's opengl or software renderer.
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "Backends.h"
 #include "TempDir.h"
 
 class GameLayer;
 namespace eng {
-class Platform;
 class SdlPlatform;
 class SettingsStore;
 } // namespace eng
@@ -48,7 +49,9 @@ public:
 private:
     test::TempDir m_data;
     std::unique_ptr<eng::SettingsStore> m_store;
-    std::unique_ptr<eng::SdlPlatform> m_platform;
+    desktop::Backends m_backends;
+    std::optional<desktop::EngineServices> m_services;
+    eng::SdlPlatform* m_sdl = nullptr; // the platform, when it draws
     std::string m_error;
     long m_frame = 0;
 };
