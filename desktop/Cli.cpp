@@ -30,12 +30,16 @@ std::string usageText() {
            "  --resources DIR       a resource folder searched before the default one (repeatable, first wins)\n"
            "  --seed N              seed for the game's random draws (same seed and input: same run)\n"
            "  --input FILE          scripted input (one event per line: FRAME down|move|up ID X Y,\n"
-           "                        FRAME back, FRAME background, FRAME foreground; # comments)\n"
+           "                        FRAME back, FRAME key down|up NAME (SDL's key names: Space, Up,\n"
+           "                        Return, Escape, ...), FRAME background, FRAME foreground,\n"
+           "                        FRAME focus lost; # comments)\n"
            "  --record FILE         write this run's input in the same format\n"
            "  --dump FILE           at the end, write a JSON snapshot of the run\n"
            "  --dump-every N        with --dump: write a snapshot every N frames, as JSON lines\n"
            "  --screenshot FILE     at the end, save the frame as drawn to a PNG (works headless)\n"
            "  --screenshot-every N DIR  save every Nth frame as DIR/frame-NNNNNN.png\n"
+           "  --screenshot-window FILE  at the end, save the window as it shows the frame, black bars\n"
+           "                        included, at the window's size (windowed runs only)\n"
            "  --set KEY=VALUE       write a setting once the first-launch defaults are in, before the\n"
            "                        first screen (repeatable): true/false bool, 57 int, 1234.9 float\n"
            "  --level N             skip the menus and open city level N (1 to 24)\n"
@@ -97,6 +101,9 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::s
         } else if (a == "--screenshot") {
             if (!(v = need(i, "--screenshot"))) return ParseResult::Error;
             out.screenshotFile = v;
+        } else if (a == "--screenshot-window") {
+            if (!(v = need(i, "--screenshot-window"))) return ParseResult::Error;
+            out.windowScreenshotFile = v;
         } else if (a == "--screenshot-every") {
             if (!(v = need(i, "--screenshot-every"))) return ParseResult::Error;
             if (!parseLong(v, n) || n <= 0) { error = "--screenshot-every needs a whole number > 0, got '" + std::string(v) + "'"; return ParseResult::Error; }

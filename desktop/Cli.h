@@ -16,6 +16,7 @@ struct Options {
     std::string inputFile, recordFile, dumpFile;
     long dumpEvery = 0;
     std::string screenshotFile;
+    std::string windowScreenshotFile;
     long screenshotEvery = 0;
     std::string screenshotDir;
     std::vector<std::pair<std::string, std::string>> settings; // --set KEY=VALUE

@@ -266,7 +266,7 @@ int GameRun::startBackends() {
     choice.platform.windowHeight = m_opt.windowHeight;
     choice.platform.fullscreen = m_opt.fullscreen;
     choice.platform.softwareRender = m_opt.software;
-    choice.pictures = !m_opt.screenshotFile.empty() || m_opt.screenshotEvery > 0;
+    choice.pictures = !m_opt.screenshotFile.empty() || !m_opt.windowScreenshotFile.empty() || m_opt.screenshotEvery > 0;
     choice.mute = m_opt.mute;
     std::string error;
     if (!desktop::startBackends(choice, m_backends, error)) {
@@ -423,7 +423,7 @@ int GameRun::finish() {
     Director* director = Director::getInstance();
     int status = 0;
     std::string error;
-    if (!m_opt.screenshotFile.empty()) {
+    if (!m_opt.screenshotFile.empty() || !m_opt.windowScreenshotFile.empty()) {
         if (!m_platform->canRender()) {
             status = 1;
         } else {
@@ -433,8 +433,14 @@ int GameRun::finish() {
                 director->drawScene(*m_platform->renderer());
                 m_platform->endFrame();
             }
-            if (!m_platform->saveScreenshot(m_opt.screenshotFile, &error)) {
+            if (!m_opt.screenshotFile.empty() && !m_platform->saveScreenshot(m_opt.screenshotFile, &error)) {
                 std::fprintf(stderr, "mirelock3: --screenshot %s: %s\n", m_opt.screenshotFile.c_str(), error.c_str());
+                status = 1;
+            }
+            if (!m_opt.windowScreenshotFile.empty() &&
+                !m_platform->saveWindowScreenshot(m_opt.windowScreenshotFile, &error)) {
+                std::fprintf(stderr, "mirelock3: --screenshot-window %s: %s\n", m_opt.windowScreenshotFile.c_str(),
+                             error.c_str());
                 status = 1;
             }
         }

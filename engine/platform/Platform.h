@@ -44,8 +44,15 @@ public:
     virtual Renderer* renderer() = 0;
     virtual void beginFrame() = 0;
     virtual void endFrame() = 0; // present (windowed) or finish the off-screen frame
-    // Saves the last drawn frame as a 1024 x 768 (or window-sized) PNG.
+    // Saves the last drawn frame as a PNG at the design size (1024 x 768), whatever the
+    // window's size or shape.
     virtual bool saveScreenshot(const std::string& path, std::string* error) = 0;
+    // Saves the window as it shows the last frame, bars included, at its own pixel size.
+    virtual bool saveWindowScreenshot(const std::string& path, std::string* error) {
+        (void)path;
+        if (error) *error = "there is no window";
+        return false;
+    }
     // Blocks until the next frame is due (windowed pacing at `interval` seconds) and
     // returns the measured dt, clamped; headless returns `interval` at once.
     virtual float waitForNextFrame(double interval) = 0;

@@ -426,6 +426,68 @@ protected:
     test::TempDir m_dir;
 };
 
+// A window of another shape, on SDL's dummy video driver (a window without a display):
+// the picture keeps its shape between black bars, screenshots stay at the design size,
+// the mouse lands where the picture shows, and switching full screen on and off any
+// number of times leaves the same picture.
+TEST_F(RunFixture, AWindowOfAnotherShapeShowsThePictureBetweenBlackBarsAndMapsTheMouseThroughIt) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    eng::PlatformConfig config;
+    config.windowWidth = 1600;
+    config.windowHeight = 900;
+    config.softwareRender = true;
+    eng::SdlPlatform platform;
+    std::string error;
+    ASSERT_TRUE(platform.init(config, &error)) << error;
+    auto scene = eng::Scene::create();
+    scene->addChild(eng::LayerColor::create(Color4B(40, 60, 120, 255))); // the whole design surface
+    rt::writeSolidPng(m_dir.file("square.png"), 100, 100, Color4B(255, 255, 255, 255));
+    auto square = eng::Sprite::create("square.png");
+    square->setPosition(512, 384);
+    scene->addChild(square);
+    std::vector<std::string> log;
+    scene->addChild(recordingLayer(log));
+    eng::Director::getInstance()->runWithScene(scene.get());
+
+    auto picture = [&](const char* name) {
+        run(platform, 2);
+        EXPECT_TRUE(platform.saveWindowScreenshot(m_dir.file(name), &error)) << error;
+        return loadPng(m_dir.file(name));
+    };
+    // Pixel (x, y) of a window picture, y down from the top.
+    auto px = [](const rt::Frame& f, int x, int y) { return f.at(Vec2(float(x) + 0.5f, float(f.height - y) - 0.5f)); };
+    const Rgb sky{40, 60, 120}, white{255, 255, 255}, black{0, 0, 0};
+    for (int toggles : {0, 1, 3, 4}) {
+        SCOPED_TRACE(std::to_string(toggles) + " switches to and from full screen");
+        for (int i = 0; i < toggles; ++i) platform.setFullscreen(!platform.isFullscreen());
+        if (platform.isFullscreen()) platform.setFullscreen(false);
+        const rt::Frame win = picture("window.png");
+        ASSERT_EQ(win.width, 1600);
+        ASSERT_EQ(win.height, 900);
+        EXPECT_EQ(px(win, 100, 450), black) << "left bar";
+        EXPECT_EQ(px(win, 1500, 450), black) << "right bar";
+        EXPECT_EQ(px(win, 205, 5), sky) << "the picture starts 200 pixels in";
+        EXPECT_EQ(px(win, 1394, 894), sky);
+        // The 100-point square is as wide as it is tall: 100 · 900/768 pixels each way.
+        int wide = 0, tall = 0;
+        for (int x = 0; x < 1600; ++x) wide += px(win, x, 450) == white;
+        for (int y = 0; y < 900; ++y) tall += px(win, 800, y) == white;
+        EXPECT_NEAR(wide, 117, 2);
+        EXPECT_NEAR(tall, 117, 2);
+    }
+    ASSERT_TRUE(platform.saveScreenshot(m_dir.file("shot.png"), &error)) << error;
+    const rt::Frame shot = loadPng(m_dir.file("shot.png"));
+    EXPECT_EQ(shot.width, 1024);
+    EXPECT_EQ(shot.height, 768);
+    EXPECT_EQ(shot.at(Vec2(2, 384)), sky) << "no bars in a screenshot";
+
+    log.clear();
+    std::vector<SDL_Event> clicks = {mouseButton(SDL_MOUSEBUTTONDOWN, 800, 450), mouseButton(SDL_MOUSEBUTTONUP, 200, 0)};
+    for (auto& e : clicks) platform.handleEvent(e, *eng::Director::getInstance());
+    eng::Director::getInstance()->mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"began 1 512,384", "ended 1 0,768"}));
+}
+
 class HeadlessRunTest : public RunFixture, public ::testing::WithParamInterface<rt::Backend> {};
 
 TEST_P(HeadlessRunTest, SavesTheLastFrameAsADesignSizedPng) {
@@ -493,7 +555,7 @@ TEST_F(DisplayWindow, AWindowOfAnySizeScreenshotsWhatOffscreenDraws) {
         eng::Director::purge();
     }
     eng::FontCache::getInstance().clear();
-    const int sizes[][2] = {{1024, 768}, {800, 600}};
+    const int sizes[][2] = {{1024, 768}, {800, 600}, {1600, 900}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
         auto platform = openWindow(size[0], size[1]);

@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "director/Director.h"
 #include "platform/sdl/SdlBackends.h"
+#include "render/Letterbox.h"
 #include "render/sdl/SdlRenderer.h"
 
 namespace eng {
@@ -166,6 +167,8 @@ bool SdlPlatform::createWindow(std::string* why) {
         return false;
     }
     m_fullscreen = !m_config.headless && m_config.fullscreen;
+    m_windowedWidth = w; // what leaving full screen returns to
+    m_windowedHeight = h;
     return true;
 }
 
@@ -199,16 +202,16 @@ bool SdlPlatform::createRenderer(std::string* why) {
 bool SdlPlatform::updateFrameSize() {
     if (!m_renderer) return false;
     int w = kDesignWidth, h = kDesignHeight;
-    if (!m_config.headless && SDL_GetRendererOutputSize(m_renderer->sdlRenderer(), &w, &h) != 0) {
-        w = kDesignWidth;
-        h = kDesignHeight;
-    }
-    if (w <= 0 || h <= 0) return true; // minimised: keep the old target
+    if (!m_config.headless && !m_renderer->windowPixelSize(w, h)) return true; // minimised: keep the old target
+    // The picture keeps the design's shape in any window: a target of that shape, copied
+    // into the middle of the window between black bars.
+    const Viewport v = letterbox(w, h, Size(kDesignWidth, kDesignHeight));
     std::string error;
-    if (!m_renderer->setFrameSize(w, h, &error)) {
+    if (!m_renderer->setFrameSize(v.w, v.h, &error)) {
         Log::write("video: " + error);
         return false;
     }
+    m_renderer->setPresentArea(SDL_Rect{v.x, v.y, v.w, v.h});
     return true;
 }
 
@@ -237,6 +240,21 @@ bool SdlPlatform::saveScreenshot(const std::string& path, std::string* error) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!m_renderer->readFrame(rgba, w, h, error)) return false;
+    return savePng(rgba, w, h, path, error);
+}
+
+bool SdlPlatform::saveWindowScreenshot(const std::string& path, std::string* error) {
+    if (!m_renderer || !m_window || m_config.headless) {
+        if (error) *error = "there is no window (headless runs draw off-screen only)";
+        return false;
+    }
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!m_renderer->readWindow(rgba, w, h, error)) return false;
+    return savePng(rgba, w, h, path, error);
+}
+
+bool SdlPlatform::savePng(std::vector<uint8_t>& rgba, int w, int h, const std::string& path, std::string* error) {
     sdl::SurfacePtr surface(
         SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32));
     if (!surface) {
@@ -257,19 +275,24 @@ bool SdlPlatform::saveScreenshot(const std::string& path, std::string* error) {
 
 void SdlPlatform::setFullscreen(bool on) {
     if (!m_window || m_config.headless || on == m_fullscreen) return;
+    if (on) SDL_GetWindowSize(m_window.get(), &m_windowedWidth, &m_windowedHeight);
     if (SDL_SetWindowFullscreen(m_window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::write(std::string("video: cannot switch fullscreen: ") + SDL_GetError());
         return;
     }
     m_fullscreen = on;
+    // Without a window manager SDL leaves the window at the screen's size: back to the
+    // size it had, so any number of switches ends where it began.
+    if (!on && m_windowedWidth > 0 && m_windowedHeight > 0)
+        SDL_SetWindowSize(m_window.get(), m_windowedWidth, m_windowedHeight);
     updateFrameSize();
 }
 
 Vec2 SdlPlatform::windowToDesign(float x, float y, Size design) const {
     int w = kDesignWidth, h = kDesignHeight;
     if (m_window) SDL_GetWindowSize(m_window.get(), &w, &h);
-    if (w <= 0 || h <= 0) return Vec2(x, design.height - y);
-    return Vec2(x * design.width / float(w), design.height - y * design.height / float(h));
+    // Mouse positions are in window points; the letterbox is the same in any unit.
+    return outputToDesign(Vec2(x, y), letterbox(w, h, design), design);
 }
 
 int SdlPlatform::touchIdFor(SDL_FingerID finger, bool create) {
@@ -361,8 +384,9 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Director& director) {
     case SDL_FINGERUP: {
         if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break; // made up from the mouse
         // Finger positions are fractions of the window, top-left origin.
-        const Size design = director.getWinSize();
-        const Vec2 p(e.tfinger.x * design.width, (1.0f - e.tfinger.y) * design.height);
+        int w = kDesignWidth, h = kDesignHeight;
+        if (m_window) SDL_GetWindowSize(m_window.get(), &w, &h);
+        const Vec2 p = windowToDesign(e.tfinger.x * float(w), e.tfinger.y * float(h), director.getWinSize());
         if (e.type == SDL_FINGERDOWN) {
             if (m_fingers.count(e.tfinger.fingerId)) break;
             queue(InputEvent::Type::TouchDown, touchIdFor(e.tfinger.fingerId, true), p);

@@ -37,6 +37,7 @@ public:
     void beginFrame() override;
     void endFrame() override;
     bool saveScreenshot(const std::string& path, std::string* error) override;
+    bool saveWindowScreenshot(const std::string& path, std::string* error) override;
     float waitForNextFrame(double interval) override;
 
     // Turns one SDL event into director input or a callback (pollEvents does this for
@@ -57,8 +58,10 @@ private:
     bool createWindow(std::string* error);
     bool createRenderer(std::string* error);
     bool updateFrameSize();
-    // Window coordinates (pixels, top-left origin) to design points.
+    // Window coordinates (points, top-left origin) to design points, through the same
+    // letterbox the picture is drawn in.
     Vec2 windowToDesign(float x, float y, Size design) const;
+    static bool savePng(std::vector<uint8_t>& rgba, int w, int h, const std::string& path, std::string* error);
     int touchIdFor(SDL_FingerID finger, bool create);
     void cancelTouches(Director& director);
 
@@ -72,6 +75,7 @@ private:
     NullRenderer m_nullRenderer; // answered by renderer() before init succeeds
 
     bool m_fullscreen = false;
+    int m_windowedWidth = 0, m_windowedHeight = 0; // the window's size out of full screen
     bool m_background = false;
     bool m_mouseDown = false;
     Vec2 m_mouseLast;

@@ -137,13 +137,18 @@ void SdlRenderer::beginFrame() {
     SDL_RenderClear(m_sdl.get());
 }
 
+void SdlRenderer::copyToWindow() {
+    SDL_SetRenderTarget(m_sdl.get(), nullptr);
+    SDL_RenderSetClipRect(m_sdl.get(), nullptr);
+    SDL_SetRenderDrawBlendMode(m_sdl.get(), SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_sdl.get(), 0, 0, 0, 255);
+    SDL_RenderClear(m_sdl.get()); // the bars
+    SDL_RenderCopy(m_sdl.get(), m_frame.get(), nullptr, m_hasPresentArea ? &m_presentArea : nullptr);
+}
+
 void SdlRenderer::endFrame(bool window) {
     if (window) {
-        SDL_SetRenderTarget(m_sdl.get(), nullptr);
-        SDL_SetRenderDrawBlendMode(m_sdl.get(), SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(m_sdl.get(), 0, 0, 0, 255);
-        SDL_RenderClear(m_sdl.get());
-        SDL_RenderCopy(m_sdl.get(), m_frame.get(), nullptr, nullptr);
+        copyToWindow();
         SDL_RenderPresent(m_sdl.get());
     } else {
         SDL_RenderFlush(m_sdl.get());
@@ -156,6 +161,37 @@ void SdlRenderer::endFrame(bool window) {
         else
             ++it;
     }
+}
+
+bool SdlRenderer::windowPixelSize(int& width, int& height) const {
+    SDL_Texture* target = SDL_GetRenderTarget(m_sdl.get());
+    if (target) SDL_SetRenderTarget(m_sdl.get(), nullptr); // with a target SDL answers its size
+    const bool ok = SDL_GetRendererOutputSize(m_sdl.get(), &width, &height) == 0;
+    if (target) SDL_SetRenderTarget(m_sdl.get(), target);
+    return ok && width > 0 && height > 0;
+}
+
+bool SdlRenderer::readWindow(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
+    if (!m_frame || !m_hasFrame) {
+        if (error) *error = "no frame has been drawn yet";
+        return false;
+    }
+    copyToWindow(); // what the last present showed, drawn again before reading
+    // With no target set this is the window's size (with one, the target's).
+    if (SDL_GetRendererOutputSize(m_sdl.get(), &width, &height) != 0 || width <= 0 || height <= 0) {
+        if (error) *error = std::string("no window to read: ") + SDL_GetError();
+        SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
+        return false;
+    }
+    rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    const int rc = SDL_RenderReadPixels(m_sdl.get(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
+    SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
+    if (rc != 0) {
+        if (error) *error = std::string("cannot read the window back: ") + SDL_GetError();
+        return false;
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
 }
 
 void SdlRenderer::finish() {

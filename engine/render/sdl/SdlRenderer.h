@@ -2,8 +2,9 @@
 // The SDL2 renderer: draws the node tree with SDL_RenderGeometry into a frame target
 // texture, which the platform then copies to the window (or keeps, off-screen).
 //
-// Coordinates: the 1024 x 768 design surface (origin bottom-left, y up) is stretched
-// exactly over the frame target (no letterbox): x_px = x·W/1024, y_px = (768 − y)·H/768.
+// Coordinates: the 1024 x 768 design surface (origin bottom-left, y up) fills the frame
+// target: x_px = x·W/1024, y_px = (768 − y)·H/768. The platform sizes the target to the
+// design's shape and says where in the window it goes (the rest is black bars).
 //
 // Ownership: the renderer owns the SDL_Renderer, the frame target, its text textures and
 // the fonts it opened. Image textures hang on eng::Texture::backendData (one entry per
@@ -46,8 +47,11 @@ public:
 
     // Starts a frame: draws into the frame target, cleared to black.
     void beginFrame();
+    // Where endFrame puts the frame in the window (pixels, top-left origin); the whole
+    // window until set.
+    void setPresentArea(const SDL_Rect& area) { m_presentArea = area; m_hasPresentArea = true; }
     // Ends a frame: drops text textures not drawn for a while. When `window` is true the
-    // frame is copied over the whole window and presented.
+    // frame is copied into the present area of a black window and presented.
     void endFrame(bool window);
     // Waits until everything drawn so far has reached the frame target (benchmarks).
     void finish();
@@ -57,6 +61,12 @@ public:
     // The last drawn frame resampled to the design size (1024 x 768 unless changed),
     // RGBA bytes, row 0 at the top, alpha forced to 255. False with the reason in `error`.
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error);
+    // The window as the last frame shows in it, bars included: RGBA bytes at the window's
+    // pixel size, row 0 at the top, alpha 255.
+    bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error);
+
+    // The window's size in pixels (the renderer's output without a target), or false.
+    bool windowPixelSize(int& width, int& height) const;
 
     // The SDL render driver in use ("opengl", "software", ...).
     std::string driverName() const;
@@ -115,6 +125,9 @@ private:
     std::unordered_map<std::string, TextEntry> m_texts; // by font, size and text
     std::vector<SDL_Vertex> m_scratch;
     std::vector<SDL_Rect> m_clips; // pixels of the frame target, each inside the one before
+    SDL_Rect m_presentArea{};
+    bool m_hasPresentArea = false;
+    void copyToWindow();
     void applyClip();
 };
 
