@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test test-clang build game deps asan drill fuzz clean
+.PHONY: run test test-clang build game deps asan drill fuzz soak clean
 
 deps:
 	@scripts/install-deps
@@ -39,6 +39,16 @@ asan: deps
 # The settings store's kill drill at full length: 300 kills (make test runs a few dozen).
 drill: build
 	cd $(BUILD) && MIRELOCK_DRILL_KILLS=300 ./tests/engine_store_kill_drill_test
+
+# The soak: 100,000 frames of the endless run with a scripted player, in the sanitizer
+# tree; fails on any ASan/LSan report or on resident memory growing 2 MB after warm-up.
+# A small quarantine keeps freed memory from looking like growth.
+SOAK_FRAMES ?= 100000
+soak: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRELOCK_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS) --target soak
+	SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=quarantine_size_mb=4:detect_leaks=1 \
+	  build-asan/bench/soak $(SOAK_FRAMES)
 
 # The four fuzzers (level files, sprite sheets, input scripts, store files), built with
 # clang's libFuzzer in their own tree and run side by side for FUZZ_SECONDS each.

@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of the mirelock3 launcher.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,9 @@ struct Options {
     bool jungle = false;
     int windowWidth = 1024, windowHeight = 768;
     bool fullscreen = false, mute = false, software = false, debugDraw = false;
+    // Not an option: a driver in the same process (the soak) is called after each frame
+    // with its number, and may queue input for the next one.
+    std::function<void(long frame)> afterFrame;
 };
 
 // Where the headless time of day starts without --clock: 12:00:00.

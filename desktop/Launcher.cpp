@@ -394,6 +394,7 @@ void GameRun::playFrames() {
         m_platform->pollEvents(*director);
         if (m_quit) break;
         director->mainLoop(dt);
+        if (m_opt.afterFrame) m_opt.afterFrame(m_frame);
 
         const bool last = m_opt.frames >= 0 && m_frame + 1 == m_opt.frames;
         const bool everyShot = m_opt.screenshotEvery > 0 && (m_frame + 1) % m_opt.screenshotEvery == 0;

@@ -157,6 +157,9 @@ struct SettingsStore::Impl {
     // Keys whose last change the disk refused; written again with the next good write.
     std::set<std::string, std::less<>> unsaved;
     bool writeFailing = false;
+    std::string path;     // of the open database file
+    bool durable = false; // a file (not an in-memory database)
+    bool replacing = false;
 
     std::optional<Value> find(const std::string& key) const {
         auto it = values.find(key);
@@ -173,6 +176,9 @@ private:
     // Writes the key's in-memory state (its value, or its absence) to disk.
     bool store(const std::string& key);
     bool saveUnsaved();
+    // A file that opened well but turns out damaged when written: moved aside like one
+    // found damaged at open, and a fresh file gets every value of the run.
+    bool replaceDamaged(const std::string& reason);
 };
 
 namespace {
@@ -299,7 +305,9 @@ std::optional<std::string> moveAside(const std::string& path, std::string& why) 
 
 } // namespace
 
-std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& path, bool durable) {
+std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& file, bool isFile) {
+    path = file;
+    durable = isFile;
     if (durable) {
         if (auto f = sniffHeader(path)) return f;
     }
@@ -369,6 +377,10 @@ bool SettingsStore::Impl::store(const std::string& key) {
         unsaved.erase(key);
         return true;
     }
+    if (durable && !replacing && !isLocationProblem(rc)) {
+        unsaved.insert(key);
+        return replaceDamaged(sqlite3_errmsg(db.get()));
+    }
     if (!writeFailing) {
         // Once per run of failures: a full disk would otherwise log on every pickup.
         Log::writef("settings: could not save \"%s\" (%s); changes are kept in memory and saved once writes "
@@ -402,6 +414,39 @@ bool SettingsStore::Impl::erase(const std::string& key) {
     if (!remove) return false;
     if (!store(key)) return false;
     return !writeFailing || saveUnsaved();
+}
+
+bool SettingsStore::Impl::replaceDamaged(const std::string& reason) {
+    const std::string file = path;
+    auto current = values;
+    upsert.reset();
+    remove.reset();
+    db.reset();
+    std::string why;
+    auto moved = moveAside(file, why);
+    if (!moved) {
+        Log::write("settings: " + file + " is damaged (" + reason + ") and could not be moved aside (" + why +
+                   "); progress is kept for this run only");
+        return false;
+    }
+    if (auto failure = open(file, true)) {
+        upsert.reset();
+        remove.reset();
+        db.reset();
+        values = std::move(current);
+        Log::write("settings: " + file + " was damaged (" + reason + "), moved aside to " + *moved +
+                   ", and a fresh store cannot be opened (" + failure->reason + "); progress is kept for this run only");
+        return false;
+    }
+    values = std::move(current);
+    Log::write("settings: " + file + " turned out damaged when written (" + reason + "); moved aside to " + *moved +
+               "; a fresh store holds the " + std::to_string(values.size()) + " values of this run");
+    replacing = true;
+    bool saved = true;
+    for (const auto& entry : values) saved = store(entry.first) && saved;
+    replacing = false;
+    if (saved) unsaved.clear();
+    return saved;
 }
 
 SettingsStore::SettingsStore(std::unique_ptr<Impl> impl, std::string path, bool persistent)

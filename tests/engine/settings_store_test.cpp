@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -414,6 +415,41 @@ TEST(SettingsStore, SpecialFilesInTheStoresPlaceAreMovedAsideWithoutBlocking) {
         s.reset();
         EXPECT_EQ(openOrFail(dir.path())->getIntegerForKey("Life"), 3);
     }
+}
+
+// Found by fuzzing: a header whose size field says 64 million pages, with a change
+// counter that does not match, opens and reads well; only a write finds the damage.
+TEST(SettingsStore, AStoreFoundDamagedByAWriteIsReplacedWithEveryValueOfTheRun) {
+    test::TempDir dir;
+    {
+        auto s = openOrFail(dir.path());
+        s->setIntegerForKey("Life", 5);
+        s->flush();
+    }
+    {
+        std::FILE* f = std::fopen(dir.file("settings.db").c_str(), "r+b");
+        unsigned char header[100];
+        ASSERT_EQ(std::fread(header, 1, sizeof header, f), sizeof header);
+        header[28] = 0x04; // the size in pages (28): 64 million ...
+        header[27] ^= 0x04; // ... and a change counter (24) that no longer matches "valid for" (92)
+        std::fseek(f, 0, SEEK_SET);
+        std::fwrite(header, 1, sizeof header, f);
+        std::fclose(f);
+    }
+    eng::LogCapture log;
+    auto s = openOrFail(dir.path());
+    EXPECT_TRUE(log.lines().empty()) << "it opens as it is: " << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(s->getIntegerForKey("Life"), 5);
+    bool saved = true;
+    for (int i = 0; i < 200; ++i) saved = s->setIntegerForKey("FlagsinEachLevel" + std::to_string(i), i) && saved;
+    EXPECT_TRUE(saved) << "every write reached a good file";
+    ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_NE(log.lines()[0].find("turned out damaged when written"), std::string::npos) << log.lines()[0];
+    EXPECT_TRUE(fs::exists(dir.file("settings.db.corrupt-1")));
+    s.reset();
+    auto again = openOrFail(dir.path());
+    EXPECT_EQ(again->getIntegerForKey("Life"), 5) << "a value read at the start is carried over";
+    EXPECT_EQ(again->getIntegerForKey("FlagsinEachLevel199"), 199);
 }
 
 TEST(SettingsStore, AStoreThisVersionMayOnlyReadIsReplacedKeepingItsValues) {

@@ -1,0 +1,182 @@
+// The soak: a long endless run through the launcher, as a player who jumps, falls,
+// continues, pauses, resumes and restarts over and over, to show that nothing grows
+// without end. Built in the sanitizer tree by `make soak`, which runs it under
+// AddressSanitizer and LeakSanitizer; any report fails it, and so does resident memory
+// that grows by more than the limit between the end of the warm-up and the end.
+//
+//   soak [FRAMES [WARMUP_FRAMES]]      (defaults 100000 and 20000)
+//
+// The stages are LevelData1.xml of the game and generated stages for the levels the game
+// does not have yet; chained stages bring no ground lines, so their floors are platforms.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Launcher.h"
+#include "director/Director.h"
+#include "game/GameLayer.h"
+#include "game/GameScene.h"
+#include "scene/Menu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long kMaxGrowthBytes = 2L * 1024 * 1024;
+
+long residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A stage on a platform floor: stars, a checkpoint flag, a heart, a rope overhead, and on
+// some stages spikes (a fall and a continue) or a magnet.
+std::string stage(int level) {
+    const int width = 1400 + 120 * (level % 5);
+    auto obstacle = [](int x, int y, int type) {
+        return "  <Asset AssetType=\"Obstacle\" PosX1=\"" + std::to_string(x) + "\" PosY1=\"" + std::to_string(y) +
+               "\" Type=\"" + std::to_string(type) + "\"/>\n";
+    };
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- soak stage " + std::to_string(level) +
+                      " -->\n<Level>\n  <Asset AssetType=\"Line\" PosX1=\"-100\" PosY1=\"50\" PosX2=\"200\" PosY2=\"50\"/>\n";
+    xml += "  <Asset AssetType=\"Rectangle\" PosX1=\"0\" PosY1=\"20\" PosX2=\"" + std::to_string(width) +
+           "\" PosY2=\"20\" PosX3=\"" + std::to_string(width) + "\" PosY3=\"50\" PosX4=\"0\" PosY4=\"50\"/>\n";
+    for (int x = 150; x < width - 100; x += 170) xml += obstacle(x, 70, 6);
+    xml += obstacle(300, 60, 7) + obstacle(650, 60, 12);
+    if (level % 3 == 0) xml += obstacle(width - 400, 55, 10);
+    if (level % 4 == 0) xml += obstacle(900, 70, 45);
+    xml += "  <Asset AssetType=\"RopePillar\" PosX1=\"" + std::to_string(width / 2) + "\" PosY1=\"170\" PosX2=\"" +
+           std::to_string(width / 2 + 240) + "\" PosY2=\"170\"/>\n";
+    return xml + "</Level>\n";
+}
+
+eng::MenuItem* itemShowing(eng::Node* menu, const char* image) {
+    if (!menu) return nullptr;
+    for (const auto& child : menu->getChildren())
+        if (child->describeImage() == image && child->isEffectivelyVisible()) return dynamic_cast<eng::MenuItem*>(child.get());
+    return nullptr;
+}
+
+void tapAt(eng::Point p) {
+    auto* d = eng::Director::getInstance();
+    d->queueInput({eng::InputEvent::Type::TouchDown, 1, p});
+    d->queueInput({eng::InputEvent::Type::TouchUp, 1, p});
+}
+
+void tap(eng::Node* node) {
+    const eng::Rect box = node->getWorldBoundingBox();
+    tapAt({box.getMidX(), box.getMidY()});
+}
+
+// What the player does, frame by frame.
+struct SoakPlayer {
+    long pauses = 0, resumes = 0, continues = 0, restarts = 0, jumps = 0;
+    long pausedAt = -1, failedAt = -1000, failures = 0;
+    float farthest = 0.0f, lastTrackEnd = 0.0f;
+    long stages = 0;
+
+    void afterFrame(long frame) {
+        auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
+        GameLayer* layer = scene ? scene->getGameLayer() : nullptr;
+        if (!layer) return; // a transition or a menu: the launch shortcut opened the run
+        eng::Menu* popup = layer->getPopupMenu();
+        farthest = std::max(farthest, layer->getPlayerPos().x);
+        if (layer->getTrackEnd() > lastTrackEnd) ++stages;
+        lastTrackEnd = layer->getTrackEnd();
+        if (popup && mifPopupExists) {
+            // The failed popup: continue three times out of four, else start from the beginning.
+            auto* cont = itemShowing(popup, "Continue_147.png");
+            auto* again = itemShowing(popup, "147_Fromstart_normal.1.png");
+            if (cont || again) {
+                if (frame - failedAt < 30) return; // one answer per popup
+                failedAt = frame;
+                if (cont && (++failures % 4 != 0 || !again)) {
+                    ++continues;
+                    return tap(cont);
+                }
+                ++restarts;
+                return tap(again);
+            }
+            // The pause screen: resume, or replay every third time.
+            if (layer->getIsPaused() && frame - pausedAt > 45) {
+                if (auto* replay = itemShowing(popup, "replay_normal.png"); replay && pauses % 3 == 0) {
+                    ++restarts;
+                    return tap(replay);
+                }
+                if (auto* play = itemShowing(popup, "play_normal.png")) {
+                    ++resumes;
+                    return tap(play);
+                }
+            }
+            return;
+        }
+        if (frame % 1500 == 700 && layer->getPauseButton() && layer->getPauseButton()->isEffectivelyVisible()) {
+            ++pauses;
+            pausedAt = frame;
+            return tap(layer->getPauseButton());
+        }
+        if (frame % 45 == 0) {
+            ++jumps;
+            tapAt({200.0f, 300.0f}); // the left part of the screen: jump
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long frames = argc > 1 ? std::atol(argv[1]) : 100000;
+    const long warmUp = argc > 2 ? std::atol(argv[2]) : 20000;
+
+    const fs::path root = fs::temp_directory_path() / ("mirelock3-soak-" + std::to_string(getpid()));
+    fs::create_directories(root / "stages");
+    for (int level = 2; level <= 24; ++level)
+        std::ofstream(root / "stages" / ("LevelData" + std::to_string(level) + ".xml")) << stage(level);
+
+    SoakPlayer player;
+    long atWarmUp = 0, peakAfter = 0;
+    desktop::Options o;
+    o.headless = true;
+    o.frames = frames;
+    o.jungle = true;
+    o.seed = 2026;
+    o.dataDir = (root / "data").string();
+    o.resources = {(root / "stages").string()};
+    o.settings = {{"Life", "1000000"}};
+    o.afterFrame = [&](long frame) {
+        player.afterFrame(frame);
+        if (frame + 1 == warmUp) atWarmUp = residentBytes();
+        if (frame + 1 > warmUp && (frame + 1) % 1000 == 0) peakAfter = std::max(peakAfter, residentBytes());
+        if ((frame + 1) % 10000 == 0)
+            std::printf("soak: frame %ld, resident memory %.2f MB\n", frame + 1, double(residentBytes()) / 1048576.0);
+    };
+    const int status = desktop::runGame(o);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+
+    const long growth = peakAfter - atWarmUp;
+    std::printf("soak: %ld frames (warm-up %ld): %ld jumps, %ld pauses, %ld resumes, %ld continues, %ld restarts, "
+                "%ld stages chained, farthest x %.0f\n",
+                frames, warmUp, player.jumps, player.pauses, player.resumes, player.continues, player.restarts,
+                player.stages, double(player.farthest));
+    std::printf("soak: resident memory %.1f MB after the warm-up, at most %.1f MB later: growth %.2f MB (limit %.0f MB)\n",
+                double(atWarmUp) / 1048576.0, double(peakAfter) / 1048576.0, double(growth) / 1048576.0,
+                double(kMaxGrowthBytes) / 1048576.0);
+    if (status != 0) {
+        std::printf("soak: the run ended with status %d\n", status);
+        return 1;
+    }
+    if (player.continues == 0 || player.pauses == 0 || player.restarts == 0) {
+        std::printf("soak: the player never continued, paused or restarted: the script no longer fits the game\n");
+        return 1;
+    }
+    return growth < kMaxGrowthBytes ? 0 : 1;
+}
