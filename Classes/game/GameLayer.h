@@ -220,6 +220,9 @@ public:
     int getStarStatus() const { return m_starStatus; }
     bool isCameraStopped() const { return m_cameraStopped; }
     bool isInputBlocked() const { return m_inputBlocked; }
+    // The layer's touch handling: while blocked, touches on the play area are not taken
+    // (an autorun until its warning, the finish glide).
+    void setInputBlocked(bool blocked) { m_inputBlocked = blocked; }
     eng::Label* getLifeLabel() const { return m_lifeLabel.get(); }
     eng::Label* getStarLabel() const { return m_starLabel.get(); }
     eng::MenuItemLabel* getLevelNumberLabel() const { return m_levelNumberLabel.get(); }

@@ -52,6 +52,10 @@ constexpr int kHudZShop = 52;
 } // namespace
 
 void GameLayer::onPauseBtnClicked(eng::Ref*) {
+    // Every way to pause (button, back key, background, focus lost) comes here. The
+    // finish glide is not paused: its completion would find the game paused and be lost,
+    // leaving a runner without a body who can neither finish nor fail.
+    if (m_player && m_player->isFinishing()) return;
     m_iShowAd += 1;
     AdsPrioritywrapper::getInstance()->showAdvertisement(1);
     if (m_paused) return; // a second press only counts toward the ad pacing

@@ -27,6 +27,9 @@ bool describeGameState(eng::Scene* scene, nlohmann::json& out) {
     out["chainedOffset"] = layer.getChainedOffset();
     out["endlessLevel"] = layer.getInfiniteLevel();
     out["bagSize"] = layer.getLevelBagSize();
+    out["inputBlocked"] = layer.isInputBlocked();
+    out["levelEnd"] = layer.isLevelEnd();
+    out["levelFailed"] = layer.isLevelFailed();
 
     nlohmann::json runner;
     const Player* player = layer.getPlayerObject();
@@ -44,6 +47,10 @@ bool describeGameState(eng::Scene* scene, nlohmann::json& out) {
     runner["rolling"] = player && player->getRollforPlayer();
     runner["touchObstacle"] = player && player->getTouchObstacle();
     runner["runSpeed"] = player ? player->getRunSpeed() : 0.0f;
+    runner["stopCamera"] = player && player->getStopCamera();
+    runner["levelEndReached"] = player && player->isLevelEndReached();
+    runner["finishing"] = player && player->isFinishing();
+    runner["gravityScale"] = body ? body->GetGravityScale() : 0.0f;
     out["runner"] = runner;
 
     // The live obstacles in the manager's order; "removed" is a request the manager carries

@@ -1,6 +1,7 @@
 // Player: construction, the running body, the frame update, touches, jumping and the
 // contact reactions. The other forms are in Player_Forms.cpp, the animations and the dust
-// in Player_Animation.cpp, the hooks of later features in Player_Hooks.cpp.
+// in Player_Animation.cpp, the fatal hit and the finish in Player_Endings.cpp, the hooks
+// of later features in Player_Hooks.cpp.
 #include "runner/Player.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ Player::Player(GameLayer* layer) : gameLayer(layer) {
     playerType = storedInt("PlayerType");
     runSpeed = 8.0f;
     world = layer ? layer->getWorld() : nullptr;
+    hitTag.setClassName(bodytag::kPlayer);
 }
 
 Player::~Player() {

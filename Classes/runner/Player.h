@@ -27,10 +27,10 @@
 // (getRollforPlayer, setVisibilityforPlayer, TranisitionRuntoHang, TranisitionSkatetoRun,
 // AnimationforPlayer2, StopActionforPlayer, RollPlayerWithOutBike, getSprAutoRun).
 //
-// Power-ups (magnet, autorun, booster, bike) and the death and finish sequences join him
-// through hooks (Player_Hooks.cpp) that updatePlayer and the form changes call in order;
-// they leave him as he is, except that a hit ends the attempt at once, the finish
-// completes the level, and a bike pickup gives him his running body back.
+// Power-ups (magnet, autorun, booster, bike) join him through hooks (Player_Hooks.cpp)
+// that updatePlayer and the form changes call in order. The two ends of an attempt are
+// his own sequences (Player_Endings.cpp): a fatal hit flings him out of the level, which
+// then fails; the city's end flag lets him glide on and completes the level.
 #include <box2d/box2d.h>
 
 #include "terrain/BodyTags.h"
@@ -140,11 +140,24 @@ public:
     void RunBikeAnimation();
     void SetSpeedUp(float dt);
     void setSpeedWithBooster(float dt);
-    // The attempt ends where he was hit (GameLayer::onGameRestart).
-    void PlayerKilledAnimation();
-    // He runs on, and 0.3 s later the level is complete (GameLayer::LevelComplete).
-    void PlayerLevelCompleteAnimation(b2Vec2 v);
     void finishAutorun();
+
+    // --- the two ends of an attempt (updatePlayer starts each once, death first) ---
+    // Hit: nobody behind his body's contacts any more, every fixture a sensor, flung up
+    // (1000 N for one step: about 16.7 m/s), spinning at 20 rad/s, gravity times 5, the
+    // game scene shaken (0.3 s, back where it was). The fall below the level then fails
+    // the attempt (updatePlayer).
+    void PlayerKilledAnimation();
+    // Finish: touches off, he glides on at 0.95 of `v` without gravity; 0.3 s later
+    // onLevelComplete. The wait runs on the game layer (his sprites may change or lose
+    // their actions on the way).
+    void PlayerLevelCompleteAnimation(b2Vec2 v);
+    // The end of the glide: the body goes (his sprites stay until the level is unloaded)
+    // and GameLayer::LevelComplete.
+    void onLevelComplete();
+    // From the start of the glide to onLevelComplete: the game must not pause meanwhile,
+    // or the completion would be lost.
+    bool isFinishing() const { return finishing; }
 
     // --- state ---
     // Lowest point of the first circle fixture (fixture list order), grid units. Without a
@@ -161,6 +174,7 @@ public:
     bool getTouchObstacle() const { return touchObstacle; }
     void setStopCamera(bool value) { stopCamera = value; }
     bool getStopCamera() const { return stopCamera; }
+    bool isLevelEndReached() const { return levelEndReached; }
     void setVisibilityforPlayer(bool visible);
 
     bool isOnGround() const { return onGround; }
@@ -242,6 +256,9 @@ private:
     int magnetLevel = 0;
 
     BodyTag bodyTag{this};  // user data of every body and fixture of the runner
+    // What a body points at after a fatal hit: still "Player", but nobody's.
+    BodyTag hitTag{nullptr};
+    bool finishing = false; // the finish glide runs (PlayerLevelCompleteAnimation)
     eng::Point spawnPoint;  // where the body goes when there is no sprite to place it
     eng::Point lastPosition; // what getPlayerPos reports while there is no body
 };

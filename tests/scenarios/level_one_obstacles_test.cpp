@@ -1,9 +1,11 @@
 // A scripted headless run through the game's own level 1, end to end through the
 // launcher: the runner takes the stars and the heart (the store and the HUD agree), passes
-// both checkpoint flags, runs into the spikes and fails; the player continues, the attempt
-// starts at the last flag without the heart taken before, and this time he jumps the
-// spikes, the roller and the crate, bounces off the spring and reaches the finish flag:
-// the camera stops and the level is complete.
+// both checkpoint flags and runs into the spikes: he is flung up spinning, falls through
+// the level while the screen shakes, and the level-failed popup follows the fall. The
+// player continues, the attempt starts at the last flag without the heart taken before,
+// and this time he jumps the spikes, the roller and the crate, bounces off the spring and
+// reaches the finish flag: the camera stops, he glides on, the level is complete, and the
+// level selection opened from the popup offers level 2.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -31,20 +33,22 @@ constexpr const char* kScript = R"(# LevelData1: fail at the spikes, continue, f
 530 up 2 800 200
 582 down 1 200 200   # into the high rope at 2300
 583 up 1 200 200
-1120 down 1 580 422  # the level-failed popup's continue button
-1121 up 1 580 422
-1273 down 1 200 200  # over the spikes at 4300
-1274 up 1 200 200
-1349 down 1 200 200  # onto the spring at 4700
-1350 up 1 200 200
-1549 down 1 200 200  # over the roller
-1550 up 1 200 200
-1695 down 1 200 200  # over the fallen crate at 6100
-1696 up 1 200 200
+1150 down 1 580 422  # the level-failed popup's continue button
+1151 up 1 580 422
+1303 down 1 200 200  # over the spikes at 4300
+1304 up 1 200 200
+1379 down 1 200 200  # onto the spring at 4700
+1380 up 1 200 200
+1579 down 1 200 200  # over the roller
+1580 up 1 200 200
+1725 down 1 200 200  # over the fallen crate at 6100
+1726 up 1 200 200
+2060 down 1 348 412  # the level-complete popup's home button
+2061 up 1 348 412
 )";
 
 std::vector<json> run(const test::TempDir& dir) {
-    desktop::Options o = test::scriptedLevelRun(dir, kScript, 2000);
+    desktop::Options o = test::scriptedLevelRun(dir, kScript, 2100);
     o.settings = {{"sound", "true"}};
     return test::runAndReadSnapshots(o);
 }
@@ -69,10 +73,25 @@ std::vector<std::string> hudCounters(const json& snap) {
 
 int setting(const json& snap, const char* key) { return snap["settings"].value(key, 0); }
 
+// The runner's body in a snapshot (listed after a fatal hit too), or null.
+const json* runnerBody(const json& snap) {
+    for (const auto& b : snap["bodies"])
+        if (b["tag"] == "Player") return &b;
+    return nullptr;
+}
+
+// Where the game scene is drawn: the centre of its box, design points.
+double sceneCentreX(const json& snap) {
+    for (const auto& n : snap["nodes"])
+        if (n["path"] == "GameScene") return n["x"].get<double>();
+    ADD_FAILURE() << "no game scene";
+    return 0.0;
+}
+
 TEST(LevelOneObstacles, FailAtTheSpikesContinueFromTheFlagWithoutTheHeartAndFinish) {
     test::TempDir dir;
     const auto snaps = run(dir);
-    ASSERT_EQ(snaps.size(), 400u);
+    ASSERT_EQ(snaps.size(), 420u);
     const int lives = setting(snaps.front(), "Life");
 
     // The first attempt, up to the hit.
@@ -99,11 +118,31 @@ TEST(LevelOneObstacles, FailAtTheSpikesContinueFromTheFlagWithoutTheHeartAndFini
     }
     EXPECT_TRUE(spikes);
 
-    // The level-failed popup, then the continue.
-    size_t popup = hit;
+    // Flung up through everything, spinning, while the scene shakes and comes back.
+    const json* flung = runnerBody(snaps[hit + 1]);
+    ASSERT_NE(flung, nullptr);
+    EXPECT_TRUE((*flung)["sensor"].get<bool>());
+    EXPECT_GT((*flung)["y"].get<double>(), (*runnerBody(snaps[hit]))["y"].get<double>() + 25) << "up, not stopped";
+    EXPECT_NEAR((*flung)["angle"].get<double>() - (*runnerBody(snaps[hit]))["angle"].get<double>(), 20.0 * 5 / 60, 0.01)
+        << "20 rad/s";
+    EXPECT_EQ(snaps[hit + 1]["game"]["runner"]["gravityScale"], 5.0);
+    const double sceneX = sceneCentreX(snaps[hit - 1]);
+    bool shaken = false;
+    for (size_t i = hit; i <= hit + 2; ++i) shaken |= sceneCentreX(snaps[i]) != sceneX;
+    EXPECT_TRUE(shaken);
+    EXPECT_EQ(sceneCentreX(snaps[hit + 4]), sceneX) << "0.3 s later the scene is back";
+
+    // He falls out of the level; 0.5 s later the level-failed popup, then the continue.
+    size_t fell = hit;
+    while (fell < snaps.size() && !snaps[fell]["game"]["paused"].get<bool>()) ++fell;
+    ASSERT_LT(fell, snaps.size());
+    EXPECT_LE((*runnerBody(snaps[fell]))["y"].get<double>(), -20.0);
+    size_t popup = fell;
     while (popup < snaps.size() && !shows(snaps[popup], "levelfailed.png")) ++popup;
     ASSERT_LT(popup, snaps.size());
-    EXPECT_LE(snaps[popup]["frame"].get<int>() - snaps[hit]["frame"].get<int>(), 45);
+    const int wait = snaps[popup]["frame"].get<int>() - snaps[fell]["frame"].get<int>();
+    EXPECT_GE(wait, 30 - 4) << "snapshots every 5 frames";
+    EXPECT_LE(wait, 30 + 4);
     size_t again = popup;
     while (again < snaps.size() && snaps[again]["game"]["paused"].get<bool>()) ++again;
     ASSERT_LT(again, snaps.size());
@@ -139,8 +178,26 @@ TEST(LevelOneObstacles, FailAtTheSpikesContinueFromTheFlagWithoutTheHeartAndFini
     }
     ASSERT_NE(stoppedAt, nullptr);
     EXPECT_NEAR((*stoppedAt)["game"]["runner"]["x"].get<double>(), 7000 - 200, 25);
+
+    // At the flag he glides on without gravity, touches off, and the level completes.
+    size_t glide = again;
+    while (glide < done && !snaps[glide]["game"]["runner"]["finishing"].get<bool>()) ++glide;
+    ASSERT_LT(glide, done);
+    EXPECT_NEAR(snaps[glide]["game"]["runner"]["x"].get<double>(), 7000 - 15, 10);
+    EXPECT_EQ(snaps[glide]["game"]["runner"]["gravityScale"], 0.0);
+    EXPECT_TRUE(snaps[glide]["game"]["inputBlocked"].get<bool>());
+    EXPECT_EQ(setting(snaps[glide], "CurrentLevel"), 1);
     EXPECT_EQ(setting(snaps[done], "CurrentLevel"), 2) << "level 1 is done";
     EXPECT_EQ(setting(snaps[done], "FlagsinEachLevel1"), 2) << "both flags mark the level on the level selection";
+    EXPECT_EQ(setting(snaps[done], "level"), 2) << "and level 2 unlocked";
+    EXPECT_FALSE(snaps[done]["game"]["runner"]["hasBody"].get<bool>());
+
+    // The popup's home button: the level selection, where level 2 can be played now.
+    const json& selection = snaps.back();
+    ASSERT_EQ(selection["scene"], "LevelSceneOne");
+    int locks = 0;
+    for (const auto& n : selection["nodes"]) locks += n["image"] == "levelLockButton.png" && n["kind"] == "MenuItemImage";
+    EXPECT_EQ(locks, 22) << "levels 1 and 2 open";
 }
 
 } // namespace
