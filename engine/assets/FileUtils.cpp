@@ -60,6 +60,7 @@ std::string absoluteRoot(const std::string& root) {
 void FileUtils::setSearchRoots(std::vector<std::string> roots) {
     for (auto& r : roots) r = absoluteRoot(r);
     m_roots = std::move(roots);
+    purgeCachedEntries();
 }
 
 void FileUtils::addSearchRoot(const std::string& root, bool front) {
@@ -68,6 +69,12 @@ void FileUtils::addSearchRoot(const std::string& root, bool front) {
     } else {
         m_roots.push_back(absoluteRoot(root));
     }
+    purgeCachedEntries();
+}
+
+void FileUtils::purgeCachedEntries() {
+    m_found.clear();
+    ++m_generation;
 }
 
 bool FileUtils::isSafeRelativeName(const std::string& name) {
@@ -87,6 +94,7 @@ bool FileUtils::isSafeRelativeName(const std::string& name) {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (auto known = m_found.find(name); known != m_found.end()) return known->second;
     if (!isSafeRelativeName(name)) {
         Log::writef("files: refused resource name \"%s\" (must be relative and stay inside the resource roots)",
                     printable(name).c_str());
@@ -94,7 +102,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     }
     for (const auto& root : m_roots) {
         std::string candidate = joinRoot(root, name);
-        if (isRegularFile(candidate)) return candidate;
+        if (isRegularFile(candidate)) return m_found.emplace(name, std::move(candidate)).first->second;
     }
     return {};
 }

@@ -29,7 +29,19 @@ bool TextureCache::readPngSize(const std::string& path, int& width, int& height)
     return width > 0 && height > 0;
 }
 
+Texture* TextureCache::knownByName(const std::string& name) const {
+    const uint64_t generation = FileUtils::getInstance().searchRootsGeneration();
+    if (generation != m_byNameGeneration) {
+        m_byName.clear();
+        m_byNameGeneration = generation;
+        return nullptr;
+    }
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second;
+}
+
 RefPtr<Texture> TextureCache::addImage(const std::string& name) {
+    if (Texture* known = knownByName(name)) return known;
     const std::string path = FileUtils::getInstance().fullPathForFilename(name);
     if (path.empty()) {
         if (!m_reportedMissing[name]) {
@@ -38,7 +50,10 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name) {
         }
         return nullptr;
     }
-    if (auto it = m_byPath.find(path); it != m_byPath.end()) return it->second;
+    if (auto it = m_byPath.find(path); it != m_byPath.end()) {
+        m_byName[name] = it->second.get();
+        return it->second;
+    }
     int w = 0, h = 0;
     if (!readPngSize(path, w, h)) {
         if (!m_reportedMissing[name]) {
@@ -49,18 +64,25 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name) {
     }
     auto tex = makeRef<Texture>(name, path, w, h);
     m_byPath[path] = tex;
+    m_byName[name] = tex.get();
     return tex;
 }
 
 RefPtr<Texture> TextureCache::getTextureForKey(const std::string& name) const {
+    if (Texture* known = knownByName(name)) return known;
     const std::string path = FileUtils::getInstance().fullPathForFilename(name);
     auto it = m_byPath.find(path);
     return it == m_byPath.end() ? nullptr : it->second;
 }
 
-void TextureCache::removeAllTextures() { m_byPath.clear(); }
+void TextureCache::removeAllTextures() {
+    m_byName.clear();
+    m_byPath.clear();
+}
 
 void TextureCache::removeUnusedTextures() {
+    // The names are looked up again (through the file lookup's own memory) for what stays.
+    m_byName.clear();
     std::erase_if(m_byPath, [](const auto& entry) { return entry.second->referenceCount() == 1; });
 }
 

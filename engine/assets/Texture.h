@@ -4,6 +4,7 @@
 // A Texture knows its file and pixel size without a window (read from the PNG header),
 // so layout and hit tests are the same headless and on screen. A backend may hang its own
 // data on it (the decoded GPU texture). One pixel of an image is one design point.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,7 +33,9 @@ private:
     int m_width, m_height;
 };
 
-// Loads each image once (cached by full path). Image names are resource names.
+// Loads each image once (cached by full path). Image names are resource names; a name
+// asked for before is answered from memory, without a file-system call, while the
+// resource roots stay the same.
 class TextureCache {
 public:
     // Null (and one log line per name) when the image cannot be found or read.
@@ -48,7 +51,14 @@ public:
     static bool readPngSize(const std::string& path, int& width, int& height);
 
 private:
+    // The texture a name gave under the current resource roots, or null.
+    Texture* knownByName(const std::string& name) const;
+
     std::unordered_map<std::string, RefPtr<Texture>> m_byPath;
+    // Names already resolved (not owning: every texture here is also in m_byPath), valid
+    // for one generation of the resource roots.
+    mutable std::unordered_map<std::string, Texture*> m_byName;
+    mutable uint64_t m_byNameGeneration = 0;
     std::unordered_map<std::string, bool> m_reportedMissing;
 };
 

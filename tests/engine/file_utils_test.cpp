@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,28 @@ TEST_F(FileUtilsTest, GetStringFromFileReadsWholeFileByNameOrResolvedPath) {
     EXPECT_EQ(FileUtils::getInstance().getStringFromFile("missing.txt"), std::nullopt);
     EXPECT_EQ(FileUtils::getInstance().getStringFromFile("/etc/hostname"), std::nullopt);
     EXPECT_EQ(FileUtils::getInstance().getStringFromFile(first.path() + "/../x"), std::nullopt);
+}
+
+// A name found once is answered from memory while the roots stay; new roots (even the
+// same list again) look again, and a name not found is looked for every time.
+TEST_F(FileUtilsTest, AFoundNameIsRememberedUntilTheRootsChangeAndAMissingOneIsLookedForAgain) {
+    auto& files = FileUtils::getInstance();
+    const std::string firstBoth = files.fullPathForFilename("both.png");
+    ASSERT_EQ(firstBoth, first.path() + "/both.png");
+    std::filesystem::remove(firstBoth);
+    EXPECT_EQ(files.fullPathForFilename("both.png"), firstBoth) << "no second look at the disk";
+    files.setSearchRoots({first.path(), second.path()});
+    EXPECT_EQ(files.fullPathForFilename("both.png"), second.path() + "/both.png");
+
+    EXPECT_EQ(files.fullPathForFilename("late.png"), "");
+    first.write("late.png", "late");
+    EXPECT_EQ(files.fullPathForFilename("late.png"), first.path() + "/late.png");
+
+    test::TempDir patch;
+    patch.write("onlySecond.png", "patched");
+    EXPECT_EQ(files.fullPathForFilename("onlySecond.png"), second.path() + "/onlySecond.png");
+    files.addSearchRoot(patch.path(), /*front=*/true);
+    EXPECT_EQ(files.fullPathForFilename("onlySecond.png"), patch.path() + "/onlySecond.png");
 }
 
 TEST_F(FileUtilsTest, AddSearchRootAtFrontTakesPrecedence) {
