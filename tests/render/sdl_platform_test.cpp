@@ -91,6 +91,11 @@ const char* keyName(eng::KeyCode k) {
     case eng::KeyCode::KEY_P: return "P";
     case eng::KeyCode::KEY_F3: return "F3";
     case eng::KeyCode::KEY_TAB: return "TAB";
+    case eng::KeyCode::KEY_SPACE: return "SPACE";
+    case eng::KeyCode::KEY_UP_ARROW: return "UP";
+    case eng::KeyCode::KEY_DOWN_ARROW: return "DOWN";
+    case eng::KeyCode::KEY_LEFT_ARROW: return "LEFT";
+    case eng::KeyCode::KEY_RIGHT_ARROW: return "RIGHT";
     default: return "other";
     }
 }
@@ -196,6 +201,34 @@ TEST_F(PlatformInputTest, DeviceEventsArriveAsTouchesAndKeysInDesignPoints) {
         deliver(c.events);
         EXPECT_EQ(m_log, c.expected);
     }
+}
+
+// No pad can be plugged in here: the buttons' events are made up, and go the way SDL's
+// game controller events go.
+TEST_F(PlatformInputTest, GamepadButtonsArriveAsTheKeysTheyStandFor) {
+    auto button = [](Uint32 type, Uint8 which) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.button = which;
+        e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        return e;
+    };
+    const std::vector<SDL_Event> events = {
+        button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A),     button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_A),
+        button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B),     button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B),
+        button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_START), button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_BACK),
+        button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_UP),
+        button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN),
+        button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+        button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+        button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_X), // not the game's
+    };
+    auto* director = eng::Director::getInstance();
+    for (const auto& e : events) m_platform->handleEvent(e, *director);
+    director->mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"key-down SPACE", "key-up SPACE", "key-down DOWN", "key-up DOWN",
+                                               "key-down P", "key-down BACK", "key-down UP", "key-down DOWN",
+                                               "key-down LEFT", "key-down RIGHT"}));
 }
 
 TEST_F(PlatformInputTest, WindowEventsReachTheCallbacks) {

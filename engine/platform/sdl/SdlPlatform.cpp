@@ -54,6 +54,24 @@ KeyCode mapKey(const SDL_Keysym& key) {
     }
 }
 
+} // namespace
+
+KeyCode gamepadKey(int button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return KeyCode::KEY_SPACE;         // jump; presses the focused button
+    case SDL_CONTROLLER_BUTTON_B: return KeyCode::KEY_DOWN_ARROW;    // roll while held
+    case SDL_CONTROLLER_BUTTON_START: return KeyCode::KEY_P;         // pause and resume
+    case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::KEY_BACK;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::KEY_UP_ARROW;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::KEY_DOWN_ARROW;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::KEY_LEFT_ARROW;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
+    default: return KeyCode::KEY_NONE;
+    }
+}
+
+namespace {
+
 double secondsNow() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
 void sleepFor(double seconds) {
@@ -74,6 +92,8 @@ SdlPlatform::~SdlPlatform() {
     m_renderer.reset();
     m_surface.reset();
     m_window.reset();
+    m_pads.clear();
+    if (m_padsInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -115,7 +135,10 @@ bool SdlPlatform::init(const PlatformConfig& config, std::string* error) {
             if (error) *error = "no display found (DISPLAY and WAYLAND_DISPLAY lead to none)";
             return false;
         }
-        if (createWindow(&why) && createRenderer(&why)) return true;
+        if (createWindow(&why) && createRenderer(&why)) {
+            openGamepads();
+            return true;
+        }
         m_renderer.reset();
         m_window.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -273,6 +296,30 @@ bool SdlPlatform::savePng(std::vector<uint8_t>& rgba, int w, int h, const std::s
 
 // ---------------------------------------------------------------- input
 
+void SdlPlatform::openGamepads() {
+    // A window's game only: headless runs take their input from scripts.
+    if (m_config.headless || m_padsInit) return;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::write(std::string("input: no gamepad support (") + SDL_GetError() + "); keyboard and mouse only");
+        return;
+    }
+    m_padsInit = true;
+    // Pads present now arrive as SDL_CONTROLLERDEVICEADDED events too; opening is idempotent.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) openGamepad(i);
+}
+
+void SdlPlatform::openGamepad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0 || m_pads.count(id)) return;
+    sdl::GameControllerPtr pad(SDL_GameControllerOpen(deviceIndex));
+    if (!pad) {
+        Log::write(std::string("input: gamepad ") + std::to_string(deviceIndex) + ": " + SDL_GetError());
+        return;
+    }
+    m_pads[id] = std::move(pad);
+}
+
 void SdlPlatform::setFullscreen(bool on) {
     if (!m_window || m_config.headless || on == m_fullscreen) return;
     if (on) SDL_GetWindowSize(m_window.get(), &m_windowedWidth, &m_windowedHeight);
@@ -411,6 +458,20 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Director& director) {
     case SDL_KEYUP: {
         const KeyCode key = mapKey(e.key.keysym);
         if (key != KeyCode::KEY_NONE) queue(InputEvent::Type::KeyUp, 0, Vec2::ZERO, key);
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (m_padsInit) openGamepad(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED: m_pads.erase(e.cdevice.which); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        // A gamepad's buttons are the keys they stand for, so they play and work the
+        // menus exactly as those keys do.
+        const KeyCode key = gamepadKey(e.cbutton.button);
+        if (key == KeyCode::KEY_NONE) break;
+        queue(e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, 0, Vec2::ZERO,
+              key);
         break;
     }
     default: break;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "input/EventDispatcher.h"
 #include "platform/Platform.h"
 #include "platform/sdl/FramePacer.h"
 #include "render/sdl/SdlHandles.h"
@@ -22,6 +23,11 @@
 namespace eng {
 
 class SdlRenderer;
+
+// The key a gamepad button (SDL_GameControllerButton) stands for: A Space (jump, press the
+// focused button), B Down (roll while held), Start P (pause), Back the back key, the
+// D-pad the arrows (focus). KEY_NONE for the others.
+KeyCode gamepadKey(int button);
 
 class SdlPlatform : public Platform {
 public:
@@ -63,6 +69,8 @@ private:
     Vec2 windowToDesign(float x, float y, Size design) const;
     static bool savePng(std::vector<uint8_t>& rgba, int w, int h, const std::string& path, std::string* error);
     int touchIdFor(SDL_FingerID finger, bool create);
+    void openGamepads();
+    void openGamepad(int deviceIndex);
     void cancelTouches(Director& director);
 
     PlatformConfig m_config;
@@ -80,6 +88,8 @@ private:
     bool m_mouseDown = false;
     Vec2 m_mouseLast;
     std::map<SDL_FingerID, int> m_fingers; // SDL finger → touch id (2, 3, ...)
+    bool m_padsInit = false;
+    std::map<SDL_JoystickID, sdl::GameControllerPtr> m_pads; // open gamepads by instance id
     FramePacer m_pacer;
 };
 

@@ -14,6 +14,7 @@ struct Deleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 };
 
 using WindowPtr = std::unique_ptr<SDL_Window, Deleter>;
@@ -21,5 +22,6 @@ using RendererPtr = std::unique_ptr<SDL_Renderer, Deleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, Deleter>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, Deleter>;
 using FontPtr = std::unique_ptr<TTF_Font, Deleter>;
+using GameControllerPtr = std::unique_ptr<SDL_GameController, Deleter>;
 
 } // namespace eng::sdl
