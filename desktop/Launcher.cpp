@@ -96,6 +96,16 @@ void installExitHandler() {
 
 // The user's data directory as the XDG base directory rules have it: $XDG_DATA_HOME when
 // it is an absolute path (a relative one is ignored), else ~/.local/share.
+std::string defaultResourceDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = (exe.parent_path().parent_path() / MIRELOCK_INSTALLED_RESOURCES).lexically_normal();
+        if (fs::is_regular_file(installed / "manifest.txt", ec)) return installed.string();
+    }
+    return kResourceDir;
+}
+
 std::string defaultDataDir() {
     const std::string folder = kDataFolderName;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/" + folder;
@@ -188,7 +198,7 @@ int GameRun::setUp() {
 
     // ---- resources
     std::vector<std::string> roots = m_opt.resources;
-    roots.emplace_back(kResourceDir);
+    roots.emplace_back(defaultResourceDir());
     for (const auto& r : m_opt.resources) {
         std::error_code ec;
         if (!fs::is_directory(r, ec)) {

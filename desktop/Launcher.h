@@ -19,4 +19,9 @@ int runCommandLine(int argc, const char* const* argv);
 // Where the settings store lives when --data-dir is not given.
 std::string defaultDataDir();
 
+// The resource folder searched after any --resources: the one installed beside the
+// binary (<prefix>/share/mirelock3/Resources for <prefix>/bin/mirelock3) when there is
+// one, else the build tree's.
+std::string defaultResourceDir();
+
 } // namespace desktop

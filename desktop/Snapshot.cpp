@@ -1,5 +1,7 @@
 #include "Snapshot.h"
 
+#include "assets/FileUtils.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -87,6 +89,7 @@ json makeSnapshot(long frame, const eng::SettingsStore* store) {
     auto* director = eng::Director::getInstance();
     eng::Scene* scene = director->getRunningScene();
     snap["scene"] = scene ? json(scene->kindName()) : json(nullptr);
+    snap["resources"] = eng::FileUtils::getInstance().searchRoots(); // searched in this order
 
     json settings = json::object();
     if (store) {

@@ -340,7 +340,22 @@ def desktop():
     for state, pressed in (("normal", False), ("active", True)):
         out["quit_yes_%s.png" % state] = ui.button(200, 90, ui.GREEN, pressed, caption="Yes", caption_size=48)
         out["quit_no_%s.png" % state] = ui.button(200, 90, ui.RED, pressed, caption="No", caption_size=48)
+    out["mirelock3_icon.png"] = icon()
     return out
+
+
+def icon():
+    """256 x 256 application icon: the first runner mid-stride on a round dusk badge,
+    readable down to 32 pixels (big shapes, a dark rim)."""
+    w = h = 256
+    a = Art(w, h, ss=2)
+    a.circle(128, 132, 120, (0, 0, 0, 90))
+    a.circle(128, 126, 120, INK)
+    a.circle(128, 126, 113, Linear((0, 13), (0, 239), (70, 60, 160), (220, 110, 100), (250, 190, 90)))
+    a.ring(128, 126, 113, 108, ui.GOLD)
+    im = fg.render(fg.run_pose(0.25), fg.LOOK1, 200, 220, 176, ("feet", 100, 8), ss=2)
+    a.overlay(im, 24, 0)
+    return a.image()
 
 
 def wide_button(col, pressed, caption, w):

@@ -58,8 +58,8 @@ MENUS = (["Default-Landscape.png", "cityMenuBg.png", "cityMenuRoller.png", "fram
           "character2_framed.png", "red_frame.png", "Transparent.png", "stars.png", "pointer.png",
           "magnet_addon.png"])
 
-# the desktop's own: its quit prompt
-DESKTOP = ["quit_panel.png"] + pairs("quit_yes_", "quit_no_")
+# the desktop's own: its quit prompt and the icon the installed game shows in menus
+DESKTOP = ["quit_panel.png", "mirelock3_icon.png"] + pairs("quit_yes_", "quit_no_")
 
 IMAGES = RUNNER1 + RUNNER2 + OBSTACLE_FILES + EFFECTS_AND_GROUND + HUD + POPUPS + SCENERY + MENUS + DESKTOP
 
