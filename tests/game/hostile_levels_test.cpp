@@ -62,6 +62,25 @@ TEST_F(HostileLevelsTest, WhatThePhysicsCannotHoldIsLeftOutAndTheGroundPlays) {
     }
 }
 
+// Pieces made wider than any level file may ask for (the reader refuses those) still get a
+// bounded row of tiles, and the count never leaves the int range.
+TEST_F(HostileLevelsTest, PiecesWiderThanTheTileCapGetACappedRowOfTiles) {
+    writeLevel(1, kGround);
+    open(gametest::kCity, 1);
+    frames(1);
+    for (float width : {3.0e9f, 2.0e10f}) { // no world step follows: only the tiles are looked at
+        SCOPED_TRACE(width);
+        layer().getLineManager()->CreateLineBody({100.0f, 80.0f}, {100.0f + width, 80.0f}, false);
+        const Line& line = *layer().getLineManager()->getLineArray().back();
+        EXPECT_EQ(line.getFullTiles(), kMaxGroundTiles);
+        EXPECT_EQ(line.getLineSprArray().size(), size_t(kMaxGroundTiles + 1));
+        layer().GetRectangleManager()->createRectangleBody({100.0f, 50.0f}, {100.0f, 80.0f}, {100.0f + width, 50.0f},
+                                                           {100.0f + width, 80.0f}, false);
+        EXPECT_EQ(layer().GetRectangleManager()->getRectangles().back()->getRectangularSprArray().size(),
+                  size_t(kMaxGroundTiles + 1));
+    }
+}
+
 TEST_F(HostileLevelsTest, GroundAndPlatformsAtTheCoordinateLimitStillPlay) {
     // A ground line as long as the tile cap allows, ending at the largest x a file may use,
     // and a platform reaching the largest x and y; the runner is put on the line and runs.

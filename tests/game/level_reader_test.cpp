@@ -260,6 +260,8 @@ TEST_F(LevelReaderTest, RecordsThePhysicsCannotHoldAreSkippedAndTheRestKept) {
         {"a rope across the level", R"(<Asset AssetType="RopePillar" PosX1="0" PosY1="150" PosX2="9000" PosY2="150"/>)",
          "a rope longer than 4096 units"},
         {"a repeated record", good, "the same as record 1"},
+        {"a 10 MB attribute value", R"(<Asset AssetType="Line" PosX1="1e999)" + std::string(10'000'000, '9') +
+                                        R"(" PosY1="50" PosX2="900" PosY2="50"/>)", "PosX1 \"1e999999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +276,7 @@ TEST_F(LevelReaderTest, RecordsThePhysicsCannotHoldAreSkippedAndTheRestKept) {
         ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
         EXPECT_EQ(log.lines()[0].rfind("level: LevelData8.xml: record 2 skipped: ", 0), 0u) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
+        EXPECT_LE(log.lines()[0].size(), eng::Log::kMaxLineBytes) << "one short line, whatever the file holds";
     }
 }
 
