@@ -321,9 +321,11 @@ std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& file, bo
     // Read-only checks come first so a damaged file is moved aside exactly as found, and
     // the values are read before anything writes: a store that reads but cannot be
     // written still hands them on. The first statement reads the file header: a file
-    // that is not a database fails here.
+    // that is not a database fails here. The full check (not the quick one) also finds
+    // rows out of key order, which lookups would miss: a write would then add a second
+    // row beside a stale one instead of replacing it. A store is a few pages: it is fast.
     std::string check;
-    if (auto f = queryText(raw, "PRAGMA quick_check", check)) return f;
+    if (auto f = queryText(raw, "PRAGMA integrity_check(1)", check)) return f;
     if (check != "ok") return OpenFailure{SQLITE_CORRUPT, "database disk image is malformed: " + firstProblem(check)};
     if (auto f = ensureSchema(raw)) return f;
     if (auto f = loadValues(raw, values)) return f;

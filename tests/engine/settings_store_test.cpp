@@ -230,6 +230,26 @@ TEST(SettingsStore, UnreadableStoreIsMovedAsideAndReplaced) {
              sqlite3_close(db);
          },
          "more than the settings table"},
+        {"rows out of key order (a lookup misses them; found by fuzzing)",
+         [](const std::string& p) {
+             {
+                 auto s = SettingsStore::open(fs::path(p).parent_path().string());
+                 s->setIntegerForKey("KeyAlpha", 1);
+                 s->setIntegerForKey("KeyBravo", 2);
+                 s->flush();
+             }
+             // Swap the two keys where they are stored: the rows stay readable, their order breaks.
+             std::string bytes = test::TempDir::read(p);
+             const size_t a = bytes.find("KeyAlpha"), b = bytes.find("KeyBravo");
+             ASSERT_NE(a, std::string::npos);
+             ASSERT_NE(b, std::string::npos);
+             bytes.replace(a, 8, "KeyBravo");
+             bytes.replace(b, 8, "KeyAlpha");
+             std::FILE* f = std::fopen(p.c_str(), "wb");
+             std::fwrite(bytes.data(), 1, bytes.size(), f);
+             std::fclose(f);
+         },
+         "not in PRIMARY KEY order"},
         {"damaged page",
          [](const std::string& p) {
              {
