@@ -1,5 +1,7 @@
 #include "obstacles/ObstacleManager.h"
 
+#include <algorithm>
+
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
 #include "game/GameLayer.h"
@@ -25,6 +27,12 @@ constexpr float kCityFinish = 200.0f;
 constexpr float kJungleEndFlagGone = 500.0f;
 constexpr float kChainReach = 490.0f;
 
+// How far ahead of the runner any rule of the update can still change an obstacle.
+float farthestReach() {
+    return std::max({kHideAhead * mXOffsetFactor, kMagnetReach * xOff, kDriveAhead, kBirdAhead, kCrateDrop,
+                     kCityFinish, kJungleEndFlagGone});
+}
+
 // One frame of the magnet's pull on a star at `star`: 5 units towards the runner, or onto
 // him when he is nearer than that (never past him, never a division by zero).
 eng::Point pulledTowards(eng::Point star, eng::Point runner) {
@@ -36,11 +44,15 @@ eng::Point pulledTowards(eng::Point star, eng::Point runner) {
 
 } // namespace
 
-ObstacleManager::~ObstacleManager() { m_obstacles.clear(); }
+ObstacleManager::~ObstacleManager() {
+    m_nearby.clear();
+    m_obstacles.clear();
+}
 
 void ObstacleManager::place(eng::Point a, eng::Point c, int type, int stageLevel, float stageOffset) {
     auto obstacle = eng::makeRef<Obstacle>(m_gameLayer, a, c, type, type == kBlade);
     obstacle->setStage(stageLevel, stageOffset);
+    m_nearby.add(obstacle.get());
     m_obstacles.push_back(std::move(obstacle)); // the array is the only owner from here
 }
 
@@ -56,13 +68,18 @@ void ObstacleManager::setStageWidth(float offset) {
     m_stageOffset = offset;
     m_endlessLevel = m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0;
     for (const auto& r : m_saved)
-        if (r.level == m_endlessLevel) m_pending.push_back(r);
+        if (r.level == m_endlessLevel) {
+            m_pending.push_back(r);
+            m_pendingNearest = std::min(m_pendingNearest, r.position.x);
+        }
     m_stagePending = true;
 }
 
 void ObstacleManager::CreateifJungleTheme() {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
+    if (!(m_pendingNearest - p.x <= kChainReach)) return; // none within reach
+    m_pendingNearest = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i < m_pending.size();) {
         const StrObstacle r = m_pending[i];
         // The stored x is compared without the offset, so most records of a new stage are
@@ -73,6 +90,7 @@ void ObstacleManager::CreateifJungleTheme() {
                   eng::Point(r.secondPoint.x + m_stageOffset, r.secondPoint.y), r.type, r.level, m_stageOffset);
             continue;
         }
+        m_pendingNearest = std::min(m_pendingNearest, r.position.x);
         ++i;
     }
 }
@@ -86,8 +104,9 @@ void ObstacleManager::updateObstacleManager(float) {
     const eng::Point runner = m_gameLayer->getPlayerPos();
     const bool magnet = m_gameLayer->getMagnetTouched();
     const int theme = m_gameLayer->getThemeNumber();
-    for (size_t i = 0; i < m_obstacles.size();) {
-        Obstacle& o = *m_obstacles[i];
+    m_nearby.wake(runner.x);
+    for (size_t i = 0; i < m_nearby.awakeCount();) {
+        Obstacle& o = *m_nearby.awakeAt(i);
         const eng::Point at = o.getObsPosition();
         const int type = o.getObstacleType();
         const float dx = at.x - runner.x;
@@ -116,8 +135,8 @@ void ObstacleManager::updateObstacleManager(float) {
         }
 
         if (o.getIsRemove() || dx <= kRemoveBehind) {
-            // The obstacle that moves into this index is looked at next.
-            m_obstacles.erase(m_obstacles.begin() + static_cast<std::ptrdiff_t>(i));
+            m_nearby.removeAwake(i); // the obstacle that moves into this index is looked at next
+            m_obstacles.erase(std::find(m_obstacles.begin(), m_obstacles.end(), &o));
             continue;
         }
 
@@ -136,6 +155,13 @@ void ObstacleManager::updateObstacleManager(float) {
         if (type == kForestEndFlag && dx < kJungleEndFlagGone && theme == kJungle) o.setRemoveObstacle(true);
         ++i;
     }
+    // One with a body may move (and is driven, pulled or dropped); one without stays where
+    // it was placed, hidden, until the runner is within the farthest reach.
+    const float reach = farthestReach();
+    m_nearby.settle(runner.x, [reach](const Obstacle& o) {
+        if (o.getObstacleBody() || o.getIsRemove()) return -std::numeric_limits<float>::infinity();
+        return o.getObsPosition().x - reach;
+    });
 }
 
 void ObstacleManager::HideObstacles() {
@@ -143,8 +169,10 @@ void ObstacleManager::HideObstacles() {
 }
 
 void ObstacleManager::RemoveAllObstcales() {
+    m_nearby.clear();
     m_obstacles.clear();
     m_pending.clear();
+    m_pendingNearest = std::numeric_limits<float>::infinity();
 }
 
 std::vector<StrObstacle> ObstacleManager::getPlacedRecords() const {

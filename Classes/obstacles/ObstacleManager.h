@@ -11,6 +11,9 @@
 //      the others are hidden beyond 500 · mXOffsetFactor ahead and shown nearer (which
 //      gives them their body on the first showing); in the city the end flag stops the
 //      camera once the runner is within 200, in the jungle end flags go within 500.
+//   An obstacle that has never had a body and lies beyond the farthest of these reaches
+//   is left asleep (StreamingSet) until the runner comes within reach: every rule would
+//   only hide it again, so a frame looks only at the obstacles near him.
 //
 // Chaining a stage: setStageWidth(offset) appends the saved records of the level being
 // chained to the pending list (again for a level chained before; records still pending
@@ -24,12 +27,14 @@
 //
 // Units: grid units. Callers depend on the names as spelled here (RemoveAllObstcales,
 // CreateifJungleTheme, SaveObstacleArray, HideObstacles).
+#include <limits>
 #include <vector>
 
 #include "obstacles/Obstacle.h"
 #include "obstacles/StrObstacle.h"
 #include "base/Ref.h"
 #include "base/Types.h"
+#include "terrain/StreamingSet.h"
 
 class GameLayer;
 
@@ -74,4 +79,8 @@ private:
     bool m_stagePending = false; // set by setStageWidth, never cleared
     std::vector<StrObstacle> m_saved;
     std::vector<StrObstacle> m_pending;
+    // The smallest stored x among the pending records: while even that one is out of
+    // reach, a frame need not look at them.
+    float m_pendingNearest = std::numeric_limits<float>::infinity();
+    StreamingSet<Obstacle> m_nearby; // the obstacles, by what a frame must look at
 };

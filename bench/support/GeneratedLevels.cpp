@@ -17,6 +17,9 @@ constexpr std::array<float, 6> kPieceRise = {0, 16, 0, -16, 8, -8};
 constexpr float kPlatformEvery = 1600, kPlatformFirst = 1200, kPlatformWidth = 300;
 constexpr float kPlatformBottom = 170, kPlatformTop = 200; // far above his head
 constexpr float kRopeEvery = 2400, kRopeFirst = 2000, kRopeLength = 240, kRopeY = 230;
+// Pickups hung out of his reach: they stream, animate once near and are never taken.
+constexpr float kStarEvery = 400, kStarFirst = 1000, kHeartEvery = 3200, kHeartFirst = 1800, kPickupY = 250;
+constexpr int kStar = 6, kHeart = 12;
 
 class LevelFile {
 public:
@@ -34,15 +37,16 @@ public:
         record("Rectangle", {x1, bottom, x2, bottom, x2, top, x1, top});
     }
     void rope(float x1, float y1, float x2, float y2) { record("RopePillar", {x1, y1, x2, y2, 0, 0, 0, 0}); }
+    void obstacle(int type, float x, float y) { record("Obstacle", {x, y, x, y, 0, 0, 0, 0}, type); }
 
 private:
-    void record(const char* kind, std::array<float, 8> v) {
-        char buf[320];
+    void record(const char* kind, std::array<float, 8> v, int type = 0) {
+        char buf[360];
         std::snprintf(buf, sizeof buf,
-                      "  <Asset AssetType=\"%s\" PosX1=\"%g\" PosY1=\"%g\" PosX2=\"%g\" PosY2=\"%g\" PosX3=\"%g\" "
-                      "PosY3=\"%g\" PosX4=\"%g\" PosY4=\"%g\"/>\n",
-                      kind, double(v[0]), double(v[1]), double(v[2]), double(v[3]), double(v[4]), double(v[5]),
-                      double(v[6]), double(v[7]));
+                      "  <Asset AssetType=\"%s\" Type=\"%d\" PosX1=\"%g\" PosY1=\"%g\" PosX2=\"%g\" PosY2=\"%g\" "
+                      "PosX3=\"%g\" PosY3=\"%g\" PosX4=\"%g\" PosY4=\"%g\"/>\n",
+                      kind, type, double(v[0]), double(v[1]), double(v[2]), double(v[3]), double(v[4]),
+                      double(v[5]), double(v[6]), double(v[7]));
         m_out << buf;
     }
     std::ofstream m_out;
@@ -52,12 +56,16 @@ std::string levelPath(const std::string& dir, int number) {
     return dir + "/LevelData" + std::to_string(number) + ".xml";
 }
 
-// High platforms and ropes over [from, to).
+// High platforms, ropes and pickups over [from, to).
 void addOverhead(LevelFile& file, float from, float to) {
     for (float x = kPlatformFirst; x + kPlatformWidth <= to; x += kPlatformEvery)
         if (x >= from) file.platform(x, kPlatformBottom, x + kPlatformWidth, kPlatformTop);
     for (float x = kRopeFirst; x + kRopeLength <= to; x += kRopeEvery)
         if (x >= from) file.rope(x, kRopeY, x + kRopeLength, kRopeY);
+    for (float x = kStarFirst; x < to; x += kStarEvery)
+        if (x >= from) file.obstacle(kStar, x, kPickupY);
+    for (float x = kHeartFirst; x < to; x += kHeartEvery)
+        if (x >= from) file.obstacle(kHeart, x, kPickupY);
 }
 
 } // namespace

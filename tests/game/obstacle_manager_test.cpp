@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ObstacleTestFixture.h"
 #include "terrain/BodyTags.h"
@@ -58,6 +59,36 @@ TEST_F(ObstacleManagerTest, RemovedFrom100BehindHiddenBeyond500TimesTheFactorAhe
     layer().onResumeBtnClicked(nullptr);
     frames(1);
     EXPECT_TRUE(near.getObsSprite()->isVisible());
+}
+
+// Obstacles along a long stretch, the runner carried forward, back and on again (held
+// high above them): every frame each one kept is shown exactly when it is at most
+// 500 · mXOffsetFactor ahead, has its body once it has been that near, and is gone once
+// it is 100 behind him.
+TEST_F(ObstacleManagerTest, EveryObstacleOfALongStretchFollowsTheRulesInEveryFrameForwardAndBack) {
+    openStill({320, 600});
+    const int kinds[] = {14, 6, 1, 48, 12};
+    for (int i = 0; i < 60; ++i) add(kinds[i % 5], {1500.0f + 300 * float(i), 200});
+    std::vector<float> path;
+    for (float x = 320; x < 7000; x += 47) path.push_back(x);
+    for (float x = 7000; x > 3000; x -= 900) path.push_back(x);
+    for (float x = 3000; x < 20000; x += 67) path.push_back(x);
+    std::vector<const Obstacle*> reached;
+    for (float x : path) {
+        placeRunner({x, 600});
+        frames(1);
+        const float p = runner().getPlayerPos().x;
+        for (const auto& o : obstacles().getObstacleArray()) {
+            const float dx = o->getObsPosition().x - p;
+            ASSERT_GT(dx, -100.0f) << "kept 100 behind, at " << p;
+            const bool shown = dx <= 500 * kFx;
+            if (shown && std::find(reached.begin(), reached.end(), o.get()) == reached.end()) reached.push_back(o.get());
+            ASSERT_EQ(o->getObsSprite()->isVisible(), shown) << "type " << o->getObstacleType() << " at " << dx;
+            const bool wasNear = std::find(reached.begin(), reached.end(), o.get()) != reached.end();
+            ASSERT_EQ(o->getObstacleBody() != nullptr, wasNear) << "type " << o->getObstacleType() << " at " << dx;
+        }
+    }
+    EXPECT_TRUE(obstacles().getObstacleArray().empty());
 }
 
 TEST_F(ObstacleManagerTest, WithoutARunnerBodyNothingIsDrivenShownHiddenOrRemoved) {
