@@ -176,6 +176,14 @@ TEST(SettingsStore, FlushCheckpointsIntoTheMainFile) {
     EXPECT_EQ(copy->getIntegerForKey("LAUNCHADSTARTTIME"), 3600);
 }
 
+// A database file made by `sql` (another program's file, as far as the store knows).
+void makeDatabase(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 // Damaged stores of several kinds: each is moved aside as it was, reported once, and a
 // fresh, working store takes its place.
 TEST(SettingsStore, UnreadableStoreIsMovedAsideAndReplaced) {
@@ -194,40 +202,23 @@ TEST(SettingsStore, UnreadableStoreIsMovedAsideAndReplaced) {
          "not a database"},
         {"sqlite file of another program",
          [](const std::string& p) {
-             sqlite3* db = nullptr;
-             sqlite3_open(p.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);",
-                          nullptr, nullptr, nullptr);
-             sqlite3_close(db);
+             makeDatabase(p, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
          },
          "no usable settings table"},
         {"a view named settings",
          [](const std::string& p) {
-             sqlite3* db = nullptr;
-             sqlite3_open(p.c_str(), &db);
-             sqlite3_exec(db, "CREATE VIEW settings AS SELECT 'Life' AS key, 'int' AS type, 3 AS value;", nullptr,
-                          nullptr, nullptr);
-             sqlite3_close(db);
+             makeDatabase(p, "CREATE VIEW settings AS SELECT 'Life' AS key, 'int' AS type, 3 AS value;");
          },
          "no usable settings table"},
         {"a table whose conflict rule our writes cannot use",
          [](const std::string& p) {
-             sqlite3* db = nullptr;
-             sqlite3_open(p.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE settings (key TEXT, type TEXT, value, UNIQUE (key, type) ON CONFLICT FAIL);",
-                          nullptr, nullptr, nullptr);
-             sqlite3_close(db);
+             makeDatabase(p, "CREATE TABLE settings (key TEXT, type TEXT, value, UNIQUE (key, type) ON CONFLICT FAIL);");
          },
          "no usable settings table"},
         {"our table with a trigger that refuses writes",
          [](const std::string& p) {
-             sqlite3* db = nullptr;
-             sqlite3_open(p.c_str(), &db);
-             sqlite3_exec(db,
-                          "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT "
-                          "ROWID; CREATE TRIGGER no BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END;",
-                          nullptr, nullptr, nullptr);
-             sqlite3_close(db);
+             makeDatabase(p, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT "
+                             "ROWID; CREATE TRIGGER no BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END;");
          },
          "more than the settings table"},
         {"rows out of key order (a lookup misses them; found by fuzzing)",
