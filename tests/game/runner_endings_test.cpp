@@ -180,7 +180,6 @@ TEST_F(EndingsTest, EndFlagsFinishOnlyInTheCity) {
 }
 
 TEST_F(EndingsTest, PauseRequestsDuringTheGlideAreIgnoredAndTheLevelCompletes) {
-    auto* d = eng::Director::getInstance();
     struct Case {
         const char* name;
         std::function<void()> ask;
@@ -188,6 +187,8 @@ TEST_F(EndingsTest, PauseRequestsDuringTheGlideAreIgnoredAndTheLevelCompletes) {
         {"pause button", [&] { tap(layer().getPauseButton()); }},
         {"back key",
          [&] {
+             // Each case purges the director: take the one running now.
+             auto* d = eng::Director::getInstance();
              d->queueInput({eng::InputEvent::Type::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
              d->queueInput({eng::InputEvent::Type::KeyUp, 0, {}, eng::KeyCode::KEY_BACK});
              frames(1);
