@@ -136,11 +136,22 @@ def hud():
     pts = [(20, 40), (40, 20), (104, 84), (118, 50), (140, 140), (50, 118), (84, 104)]
     a.polygon(pts, Linear((0, 0), (0, 160), (255, 255, 255), (205, 215, 230)), outline=(40, 40, 50), ow=4)
     out["autorun_arrow.png"] = a.image()
-    out["makeshimrunauto.png"] = ui.caption_image(1000, 96, [("Tap here: he runs by himself!", 1.0)], 60,
-                                                  col=(245, 248, 255))
-    out["max2perlvl.png"] = ui.caption_image(700, 84, [("Max 2 per level", 1.0)], 56, col=(245, 248, 255))
-    out["max10perSession.png"] = ui.caption_image(700, 84, [("Max 5 per run", 1.0)], 56, col=(245, 248, 255))
+    # The level-1 captions by the autorun arrow are tinted blue in the city (white in the
+    # jungle): dark words on a light plate stay readable either way over the sky.
+    out["makeshimrunauto.png"] = plated_caption(1000, 96, "Click here: he runs by himself!", 54)
+    out["max2perlvl.png"] = plated_caption(700, 84, "Max 2 per level", 50)
+    out["max10perSession.png"] = plated_caption(700, 84, "Max 5 per run", 50)
     return out
+
+
+def plated_caption(w, h, text, size):
+    """Dark text on a light rounded plate just wider than the words, centred."""
+    a = Art(w, h, ss=2)
+    tw = a.text_width(text, "display", size)
+    x0, x1 = max(2, (w - tw) / 2 - 24), min(w - 2, (w + tw) / 2 + 24)
+    a.rrect((x0, 4, x1, h - 4), (h - 8) / 2, (250, 250, 255, 235), outline=INK, ow=3)
+    a.text(w / 2, h / 2 + 1, text, "display", size, INK)
+    return a.image()
 
 
 def digit_strip():
@@ -155,24 +166,31 @@ def digit_strip():
 
 
 def instructions():
+    """The level-1 overlay: what jumps and what rolls, with the keyboard and the mouse."""
     w, h = 900, 190
     a = Art(w, h, ss=2)
-    for i, (title, sub, icon) in enumerate((("TAP", "left side: jump", "tap"), ("HOLD", "right side: roll", "hold"))):
+    for i, (title, sub, icon) in enumerate((("JUMP", "Space, or click the left", "tap"),
+                                            ("ROLL", "hold Down, or the right", "hold"))):
         x0 = 10 + i * 450
         a.rrect((x0, 10, x0 + 430, h - 10), 26, (10, 30, 50, 170), outline=(255, 255, 255, 200), ow=3)
+        # a keycap: the space bar for the jump, the down arrow for the roll
         hx, hy = x0 + 80, h / 2
-        a.circle(hx, hy, 44, (255, 255, 255, 40), outline=(255, 255, 255, 160), ow=3)
+        kw = 110 if icon == "tap" else 76
+        kx0, ky0, kx1, ky1 = hx - kw / 2, hy - 36, hx + kw / 2, hy + 30
+        a.rrect((kx0, ky0 + 8, kx1, ky1 + 8), 12, (0, 0, 0, 130))
+        a.rrect((kx0, ky0, kx1, ky1), 12, Linear((0, ky0), (0, ky1), (250, 250, 252), (196, 202, 214)),
+                outline=INK, ow=3)
         if icon == "tap":
-            a.polygon([(hx - 16, hy + 38), (hx - 16, hy - 10), (hx - 6, hy - 30), (hx + 4, hy - 10),
-                       (hx + 22, hy - 4), (hx + 22, hy + 38)], (255, 224, 190), outline=INK, ow=2.5)
-            a.arc(hx - 6, hy - 30, 14, 200, 340, 3, (255, 255, 120))
+            a.text(hx, hy - 3, "SPACE", "display", 24, INK)
         else:
-            a.polygon([(hx - 22, hy + 38), (hx - 22, hy - 14), (hx + 22, hy - 14), (hx + 22, hy + 38)],
-                      (255, 224, 190), outline=INK, ow=2.5)
-            for k in range(3):
-                a.ring(hx, hy - 14, 18 + k * 8, 15 + k * 8, (255, 255, 120, 200 - 60 * k))
-        a.text(x0 + 275, 70, title, "display", 60, (255, 230, 90), stroke=3, stroke_fill=INK)
-        a.text(x0 + 275, 135, sub, "display", 34, W, stroke=2, stroke_fill=INK)
+            a.polygon([(hx - 8, hy - 24), (hx + 8, hy - 24), (hx + 8, hy - 2), (hx + 20, hy - 2), (hx, hy + 20),
+                       (hx - 20, hy - 2), (hx - 8, hy - 2)], INK)
+        tx = x0 + 290
+        a.text(tx, 70, title, "display", 60, (255, 230, 90), stroke=3, stroke_fill=INK)
+        size = 34
+        while a.text_width(sub, "display", size) > 2 * (x0 + 418 - tx):
+            size -= 1
+        a.text(tx, 135, sub, "display", size, W, stroke=2, stroke_fill=INK)
     return a.image()
 
 
@@ -208,8 +226,10 @@ def popups():
     _, y1 = panel_px(0, 158)
     a.rrect((x0, y0, x1, y1), 18, (0, 0, 0, 70), outline=(255, 210, 90, 160), ow=2)
     out["layout1.png"] = a.image()
-    out["topframe.png"] = ui.frame_bar(720, 110, top=True)
-    out["bottomframe.png"] = ui.frame_bar(720, 110, top=False)
+    # 600 wide: the top bar (centred at x 512) must end left of the HUD's lives-and-stars
+    # box, which starts at x 829 and stays up under the pause screen
+    out["topframe.png"] = ui.frame_bar(600, 110, top=True)
+    out["bottomframe.png"] = ui.frame_bar(600, 110, top=False)
     a = Art(160, 150)
     ui.icon_heart(a, (6, 6, 154, 144))
     out["heart.png"] = a.image()
@@ -224,39 +244,55 @@ def popups():
     a.text(110, 50, "NEW", "display", 34, W, stroke=2.5, stroke_fill=INK)
     a.text(110, 84, "BEST!", "display", 38, (255, 240, 120), stroke=2.5, stroke_fill=INK)
     out["highscore_popup.png"] = a.image()
-    out["paused_tips.png"] = ui.caption_image(420, 80, [("Autoruns left", 1.0), ("tap + to buy one", 0.6)], 40,
+    out["paused_tips.png"] = ui.caption_image(420, 80, [("Autoruns left", 1.0), ("click + to buy one", 0.6)], 40,
                                               align="right")
-    a = Art(72, 72)
+    # The price's label is centred on the image's right edge (pause screen, shop): the
+    # star fills the left 72 of 104, so the label's left half lands on the empty part.
+    a = Art(104, 72)
     ui.icon_star(a, (4, 4, 68, 68))
     out["star.png"] = a.image()
     # lives prompt and not-enough-stars popup
     a = ui.panel(560, 360)
     out["PurchaseBg.png"] = a.image()
-    # shares the popup with an icon (Lives.png or stars.png) just right of x 350
-    out["Content.png"] = ui.caption_image(520, 130, [("Oops!", 1.0), ("You need more", 0.62)], 62, align=340)
+    # "Oops!" on top, and "You need more" ends where the popup's picture (Lives.png, or
+    # stars.png in the shop) begins, at x 353 of the image, level with the picture's
+    # middle: it reads "You need more <lives>". 200 high about the same middle.
+    a = Art(520, 200, ss=2)
+    a.text(260, 40, "Oops!", "display", 56, W, stroke=5, stroke_fill=INK)
+    a.text(343, 88, "You need more", "display", 40, W, anchor="rm", stroke=3.5, stroke_fill=INK)
+    out["Content.png"] = a.image()
+    # the pictures sit in the lower part of their canvas, beside the line above
     a = Art(130, 110)
-    ui.icon_heart(a, (40, 4, 126, 84))
-    ui.icon_heart(a, (4, 30, 80, 104))
+    ui.icon_heart(a, (44, 30, 120, 98))
+    ui.icon_heart(a, (8, 44, 72, 106))
     out["Lives.png"] = a.image()
     a = Art(130, 110)
-    ui.icon_star(a, (44, 2, 124, 80))
-    ui.icon_star(a, (4, 30, 80, 106))
+    ui.icon_star(a, (48, 24, 124, 96))
+    ui.icon_star(a, (6, 40, 74, 108))
     out["stars.png"] = a.image()
     a = Art(1024, 768, ss=1)
     a.rect((0, 0, 1024, 768), (0, 0, 0, 150))
     out["Transparent.png"] = a.image()
-    # buttons of the popups
+    # buttons of the popups: 96 across on a 140 canvas, 8 below its middle. The jungle's
+    # failed popup has the best score just above its Home and Buy buttons, the pause
+    # screen its tips just above its row of buttons.
     B = 140
     for stem, col, icon, cap in (("1home_", ui.BLUE, "home", "Home"), ("replay_", ui.ORANGE, "replay", "Replay"),
                                  ("1next_", ui.GREEN, "next", "Next"), ("continue_", ui.GREEN, "continue", "Continue"),
                                  ("1buy_", ui.PURPLE, "cart", "Buy"), ("levelselect_", ui.BLUE, "levels", "Levels"),
                                  ("play_", ui.GREEN, "play", "Play")):
+        size = 26  # as large as the button's width lets it be
+        while Art(96, 96).text_width(cap, "display", size) > 80:
+            size -= 1
         for state, pressed in (("normal", False), ("active", True)):
-            out[stem + state + ".png"] = ui.button(B, B, col, pressed, icon=icon, caption=cap)
+            out[stem + state + ".png"] = _inset(ui.button(96, 96, col, pressed, icon=icon, caption=cap, caption_size=size),
+                                                B, 0, 8)
     # the "+" is shown as the normal image in one place and the pressed one in another:
     # two looks of a pressable button, green and bright lime
-    out["add_normal.png"] = ui.button(70, 70, ui.GREEN, False, icon="plus", shape="round")
-    out["add_active.png"] = ui.button(70, 70, (150, 220, 40), True, icon="plus", shape="round")
+    # Drawn 42 across on the 70 canvas, 3 right of centre: on the pause screen the autorun
+    # count stands just left of it (the canvas stays the button's area to press).
+    out["add_normal.png"] = _inset(ui.button(42, 42, ui.GREEN, False, icon="plus", shape="round"), 70, 3, 0)
+    out["add_active.png"] = _inset(ui.button(42, 42, (150, 220, 40), True, icon="plus", shape="round"), 70, 3, 0)
     out["Continue_147.png"] = ui.button(147, 147, ui.GREEN, False, icon="continue", shape="round")
     out["Continue_120.png"] = _shrunk(ui.button(147, 147, ui.GREEN, True, icon="continue", shape="round"), 120)
     out["147_Fromstart_normal.1.png"] = ui.button(147, 147, ui.ORANGE, False, icon="fromstart", shape="round")
@@ -267,6 +303,13 @@ def popups():
     out["purchase_normal.png"] = ui.button(190, 80, ui.PURPLE, True, caption="Buy", shape="pill")
     out["cancel_active.png"] = ui.button(190, 80, ui.RED, False, caption="Cancel", shape="pill")
     out["cancel_normal.png"] = ui.button(190, 80, ui.RED, True, caption="Cancel", shape="pill")
+    return out
+
+
+def _inset(im, canvas, dx, dy):
+    """`im` on a transparent square canvas, centred, then moved by (dx, dy) pixels."""
+    out = Image.new("RGBA", (canvas, canvas), (0, 0, 0, 0))
+    out.alpha_composite(im, ((canvas - im.width) // 2 + dx, (canvas - im.height) // 2 + dy))
     return out
 
 
@@ -412,11 +455,14 @@ def menu_frame():
 
 
 def level_frame():
-    """Panel behind the level buttons, turned like their grid (3 degrees)."""
+    """Panel behind the level buttons, turned like their grid (3 degrees). Each page
+    rests a little higher than the one before (the grid's turn lifts it more than its
+    drop per page lowers it): the panel holds all three, and the upright rectangle the
+    grid draws in (x 125-949, y 121-577 on the screen) lies inside it."""
     w, h = 1024, 768
     a = Art(w, h, ss=1)
-    cx, cy = 537, 768 - 339
-    hw, hh = 430, 240
+    cx, cy = 537, 768 - 349
+    hw, hh = 430, 250
     ang = math.radians(3)
 
     def rot(x, y):
@@ -427,6 +473,17 @@ def level_frame():
         a.polygon([(x, y + (8 if k == 0 else 0)) for x, y in pts], col)
     pts = [rot(x, y) for x, y in ((-hw + 10, -hh + 10), (hw - 10, -hh + 10), (hw - 10, hh - 10), (-hw + 10, hh - 10))]
     a.line(pts + [pts[0]], 3, ui.GOLD, cap=True)
+    # Under the frame, the hint that more pages follow (the screen shows no page marks).
+    text = "drag sideways for more levels"
+    size = 24
+    tw = a.text_width(text, "display", size)
+    mx, my = cx, 726
+    x0, x1 = mx - tw / 2 - 52, mx + tw / 2 + 52
+    a.rrect((x0, my - 20, x1, my + 20), 20, (10, 30, 50, 190), outline=(255, 255, 255, 150), ow=2)
+    for side in (-1, 1):
+        ax = mx + side * (tw / 2 + 30)
+        a.polygon([(ax + side * 10, my), (ax - side * 6, my - 10), (ax - side * 6, my + 10)], ui.GOLD)
+    a.text(mx, my, text, "display", size, (230, 240, 255))
     return a.image()
 
 

@@ -156,8 +156,9 @@ void LevelSceneOne::onEnterTransitionDidFinish1() {
     m_grid->setLevelPageIndicator(this);
     m_grid->setRotation(-3);
     // Pages sliding in and out show only over the frame's dark panel (levelframe.png:
-    // 860 x 480 about (537, 339), turned 3°): the largest upright rectangle inside it.
-    m_grid->setClipRect(eng::Rect(125, 121, 824, 436));
+    // 860 x 500 about (537, 349), turned 3°): an upright rectangle inside it that holds
+    // every page's buttons at rest.
+    m_grid->setClipRect(eng::Rect(125, 121, 824, 456));
     // The keyboard's focus starts on the newest level open.
     const int newest = std::min(highestLevel, 24);
     if (newest >= 1 && size_t(newest) <= buttons.size() && buttons[size_t(newest - 1)])

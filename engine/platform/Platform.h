@@ -14,7 +14,7 @@ class Director;
 
 struct PlatformConfig {
     std::string title;         // the window's title, given by the launcher
-    int windowWidth = 1024, windowHeight = 768; // window size in pixels (design surface is stretched to it)
+    int windowWidth = 1024, windowHeight = 768; // window size in pixels (the picture keeps its shape in it)
     bool fullscreen = false;
     bool headless = false;     // no window; draw off-screen (if at all)
     bool softwareRender = false; // force the software renderer

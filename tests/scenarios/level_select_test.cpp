@@ -254,6 +254,32 @@ TEST_F(LevelSelectTest, ScreenLayout) {
     EXPECT_TRUE(shown.count("run_14-ipad.png"));
 }
 
+// While pages slide the buttons show only over the frame: the grid draws inside a
+// rectangle that holds every button of each page at rest and none of the others'.
+TEST_F(LevelSelectTest, TheGridDrawsOnlyOverTheFrameHoldingTheRestingPageWhole) {
+    store->setIntegerForKey("level", 24);
+    open();
+    SlidingMenuGrid* grid = screen->getGrid();
+    ASSERT_TRUE(grid->isClipped());
+    const eng::Rect clip = grid->getClipRect();
+    auto inside = [&clip](const eng::Rect& r) {
+        return clip.containsPoint(r.origin) && clip.containsPoint(Point(r.getMaxX(), r.getMaxY()));
+    };
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        for (int level = 1; level <= 24; ++level) {
+            const eng::Rect box = button(level)->getWorldBoundingBox();
+            const bool shown = (level - 1) / 8 == page;
+            EXPECT_EQ(inside(box), shown) << "level " << level << " at " << box.origin.x << "," << box.origin.y << " "
+                                          << box.size.width << "x" << box.size.height;
+            if (!shown) {
+                EXPECT_FALSE(clip.intersectsRect(box)) << "level " << level;
+            }
+        }
+        swipeLeft();
+    }
+}
+
 TEST_F(LevelSelectTest, TheSceneryScrollsAtAConstantPace) {
     open();
     Background* bg = screen->getBackground();

@@ -227,7 +227,9 @@ bool SdlPlatform::updateFrameSize() {
     int w = kDesignWidth, h = kDesignHeight;
     if (!m_config.headless && !m_renderer->windowPixelSize(w, h)) return true; // minimised: keep the old target
     // The picture keeps the design's shape in any window: a target of that shape, copied
-    // into the middle of the window between black bars.
+    // into the middle of the window between black bars. This holds whatever resolution
+    // policy the game names (it asks for exact fit, a phone's whole screen): stretched
+    // over a desktop window of another shape every circle would turn into an ellipse.
     const Viewport v = letterbox(w, h, Size(kDesignWidth, kDesignHeight));
     std::string error;
     if (!m_renderer->setFrameSize(v.w, v.h, &error)) {

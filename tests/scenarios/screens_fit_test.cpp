@@ -1,0 +1,159 @@
+// The game's screens as a player sees them: run through the launcher to each popup, the
+// drawn part of each image (its pixels that are not transparent, placed where the
+// snapshot says the image is) and each label's box must not run into the parts beside
+// them, and nothing the player presses is off the screen.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "Launcher.h"
+#include "TempDir.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Box {
+    float x0, y0, x1, y1; // design points
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+    return os << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
+}
+
+// The part of an image file that is drawn: its pixels with alpha, as fractions of its size.
+Box drawnPart(const std::string& image) {
+    static std::map<std::string, Box> cache;
+    if (auto it = cache.find(image); it != cache.end()) return it->second;
+    SDL_Surface* raw = IMG_Load((std::string(MIRELOCK_SOURCE_DIR) + "/Resources/" + image).c_str());
+    EXPECT_TRUE(raw) << image << ": " << IMG_GetError();
+    if (!raw) return {0, 0, 1, 1};
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    int minX = s->w, minY = s->h, maxX = -1, maxY = -1;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if (static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] > 16) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    // Rows count from the top in the file; design points from the bottom.
+    const Box part{float(minX) / s->w, 1 - float(maxY + 1) / s->h, float(maxX + 1) / s->w, 1 - float(minY) / s->h};
+    SDL_FreeSurface(s);
+    return cache[image] = part;
+}
+
+// Where a snapshot node draws: its image's drawn part, or a label's whole box.
+Box drawnBox(const json& n) {
+    const float x = n["x"], y = n["y"], w = n["w"], h = n["h"];
+    Box part{0, 0, 1, 1};
+    if (n["image"].is_string()) part = drawnPart(n["image"]);
+    const float left = x - w / 2, bottom = y - h / 2;
+    return {left + part.x0 * w, bottom + part.y0 * h, left + part.x1 * w, bottom + part.y1 * h};
+}
+
+// The shown sprite of `image` (or label of `text`) in a snapshot.
+std::optional<Box> find(const json& snap, const std::string& image, const std::string& text = "") {
+    for (const auto& n : snap["nodes"]) {
+        if (n["visible"] != true) continue;
+        const bool match = text.empty() ? n["kind"] == "Sprite" && n["image"] == image
+                                        : n["kind"] == "Label" && n["text"] == text && n["path"].get<std::string>().find(image) != std::string::npos;
+        if (match) return drawnBox(n);
+    }
+    return std::nullopt;
+}
+
+json lastSnapshot(const test::TempDir& dir, desktop::Options o, const std::string& script) {
+    o.headless = true;
+    o.seed = 11;
+    o.dataDir = dir.file("data");
+    o.inputFile = dir.write("in.txt", script);
+    o.dumpFile = dir.file("out.json");
+    EXPECT_EQ(desktop::runGame(o), 0);
+    std::ifstream in(dir.file("out.json"));
+    return json::parse(in);
+}
+
+constexpr const char* kPause = "120 down 1 64 624\n121 up 1 64 624\n"; // the HUD's pause button
+
+struct Apart {
+    const char* a;
+    const char* aText; // "" for an image
+    const char* b;
+    const char* bText;
+};
+
+void expectApart(const json& snap, const std::vector<Apart>& pairs) {
+    for (const Apart& p : pairs) {
+        const auto a = find(snap, p.a, p.aText), b = find(snap, p.b, p.bText);
+        const std::string what = std::string(p.a) + " " + p.aText + " / " + p.b + " " + p.bText;
+        ASSERT_TRUE(a && b) << what << ": not both shown";
+        EXPECT_FALSE(a->overlaps(*b)) << what << ": " << *a << " and " << *b;
+    }
+}
+
+TEST(ScreensFit, ThePauseScreensPartsStandApartAndClearOfTheHud) {
+    test::TempDir dir;
+    desktop::Options o;
+    o.frames = 170;
+    o.level = 1;
+    const json snap = lastSnapshot(dir, o, kPause);
+    ASSERT_EQ(snap["game"]["paused"], true);
+    expectApart(snap, {
+                          {"topframe.png", "", "newStar_Lifelevel.png", ""}, // the HUD's lives and stars stay up
+                          {"paused_tips.png", "", "levelselect_normal.png", ""},
+                          {"paused_tips.png", "", "replay_normal.png", ""},
+                          {"paused_tips.png", "", "play_normal.png", ""},
+                          {"add_normal.png", "", "MenuItemLabel/Label", "3"}, // the autorun count
+                          {"star.png", "", "MenuItemImage/Label", "100"},   // the price
+                      });
+}
+
+TEST(ScreensFit, TheJungleFailedPopupShowsTheBestScoreClearOfItsButtons) {
+    test::TempDir dir;
+    desktop::Options o;
+    o.frames = 400;
+    o.jungle = true; // with no jumps he trips at the first gap
+    const json snap = lastSnapshot(dir, o, "");
+    ASSERT_EQ(snap["game"]["paused"], true);
+    // The best score's label comes before the score's in the popup's menu (both may read "0").
+    const std::string best = std::to_string(int(snap["settings"].value("HighScore", 0.0f)));
+    expectApart(snap, {
+                          {"MenuItemLabel/Label", best.c_str(), "1home_normal.png", ""},
+                          {"MenuItemLabel/Label", best.c_str(), "1buy_normal.png", ""},
+                      });
+}
+
+TEST(ScreensFit, TheLivesPromptsWordsAndPictureSitSideBySide) {
+    test::TempDir dir;
+    desktop::Options o;
+    o.frames = 1180;
+    o.level = 1;
+    o.settings = {{"Life", "-1"}}; // the level's heart makes it 0 before the fall
+    // Level 1: the gap, the block, the roll, the rope; then the spikes end the attempt
+    // and the failed popup's continue asks for a life.
+    const json snap = lastSnapshot(dir, o,
+                                   "247 down 1 200 200\n248 up 1 200 200\n305 down 1 200 200\n306 up 1 200 200\n"
+                                   "423 down 2 800 200\n530 up 2 800 200\n582 down 1 200 200\n583 up 1 200 200\n"
+                                   "1150 down 1 580 422\n1151 up 1 580 422\n");
+    ASSERT_EQ(snap["settings"]["Life"], 0);
+    expectApart(snap, {{"Content.png", "", "Lives.png", ""}});
+    const auto words = find(snap, "Content.png"), hearts = find(snap, "Lives.png");
+    ASSERT_TRUE(words && hearts);
+    // "Oops!" above, "You need more" below it: the hearts follow the second line.
+    const float heartsMiddle = (hearts->y0 + hearts->y1) / 2, wordsMiddle = (words->y0 + words->y1) / 2;
+    EXPECT_LT(words->x1, hearts->x0) << "the hearts follow the words";
+    EXPECT_GT(heartsMiddle, words->y0);
+    EXPECT_LT(heartsMiddle, wordsMiddle) << "level with the lower line, not with \"Oops!\"";
+}
+
+} // namespace
