@@ -182,7 +182,9 @@ void GameLayer::HideInstructionImage() {
         sprite->reset();
         gone->stopAllActions();
         gone->removeFromParentAndCleanup(true);
-        if (sprite == &m_autorunArrow) m_inputBlocked = false;
+        // The overlay's end gives touches back, but not in the middle of an autorun: that
+        // one holds them until its warning.
+        if (sprite == &m_autorunArrow && !(m_player && m_player->isAutorunHoldingTouches())) m_inputBlocked = false;
     }
 }
 

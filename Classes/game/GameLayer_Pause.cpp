@@ -75,11 +75,10 @@ void GameLayer::junglePausePopUp() {
     if (m_obstacleManager) m_obstacleManager->HideObstacles();
     setShown(m_autorunButton.get(), false);
     if (m_player) {
-        if (m_player->getPlayerSprite()) {
-            m_player->getPlayerSprite()->setVisible(false);
-            // The magnet and autorun effects are hidden with the runner once the power-ups exist.
-        }
+        // The rings go with him, also round the ball.
+        setShown(m_player->getPlayerSprite(), false);
         setShown(m_player->getRollSprite(), false);
+        m_player->HideMagnetandAutoRun(false);
     }
     if (!m_hudLayer) return;
     if (m_popupMenu) removePopup(); // never two popups on top of each other
@@ -160,6 +159,7 @@ void GameLayer::onResumeBtnClicked(eng::Ref*) {
     if (m_player) {
         setShown(m_player->getPlayerSprite(), true);
         setShown(m_player->getRollSprite(), true);
+        m_player->HideMagnetandAutoRun(true);
     }
     removePopup();
 }
@@ -201,7 +201,7 @@ void GameLayer::AutoRunClicked(bool fromButton) {
     storeInt("AutoRunCount", n - 1);
     setAutoRunCount(n - 1);
     EnableAutoRunBtn(false);
-    // The runner has no autorun form of his own: he runs on as before.
+    if (m_player) m_player->setAutoRun();
     setShown(m_autorunGlow.get(), false);
     setShown(m_autorunArrow.get(), false);
 }

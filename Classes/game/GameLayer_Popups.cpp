@@ -105,7 +105,7 @@ void GameLayer::LevelComplete() {
 }
 
 void GameLayer::LoadLevelCompletePopUp() {
-    // The runner's magnet and autorun effects are hidden here once the power-ups exist.
+    if (m_player) m_player->HideMagnetandAutoRun(false);
     UnLoadLevel();
     setShown(m_hudMenu.get(), false);
     storeInt(levelKey("StarGetInEachLevel", m_currentLevel).c_str(), m_starStatus - storedInt("Star"));
@@ -195,7 +195,7 @@ void GameLayer::LoadPopUp() {
             store()->setBoolForKey("Gift", true);
         }
     }
-    // The runner's magnet and autorun effects are hidden here once the power-ups exist.
+    if (m_player) m_player->HideMagnetandAutoRun(false);
     UnLoadLevel();
     unschedule("onUpdate");
     setShown(m_hudMenu.get(), false);

@@ -51,6 +51,14 @@ bool describeGameState(eng::Scene* scene, nlohmann::json& out) {
     runner["levelEndReached"] = player && player->isLevelEndReached();
     runner["finishing"] = player && player->isFinishing();
     runner["gravityScale"] = body ? body->GetGravityScale() : 0.0f;
+    // Power-ups: times in seconds, the booster's count in frames (one for the program).
+    runner["magnet"] = player && player->getMagnetTouched();
+    runner["magnetTime"] = player ? player->getMagnetTime() : 0.0f;
+    runner["autorun"] = player && player->isAutorunOn();
+    runner["autorunTime"] = player ? player->getAutorunTime() : 0.0f;
+    runner["booster"] = player && player->isBoosterOn();
+    runner["boosterFrame"] = Player::getBoosterFrame();
+    runner["bikeMode"] = player && player->isBikeMode();
     out["runner"] = runner;
 
     // The live obstacles in the manager's order; "removed" is a request the manager carries

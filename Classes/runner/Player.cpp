@@ -1,7 +1,7 @@
 // Player: construction, the running body, the frame update, touches, jumping and the
 // contact reactions. The other forms are in Player_Forms.cpp, the animations and the dust
-// in Player_Animation.cpp, the fatal hit and the finish in Player_Endings.cpp, the hooks
-// of later features in Player_Hooks.cpp.
+// in Player_Animation.cpp, the fatal hit and the finish in Player_Endings.cpp, the
+// power-ups in Player_PowerUps.cpp, the bike in Player_Hooks.cpp.
 #include "runner/Player.h"
 
 #include <algorithm>
@@ -396,12 +396,14 @@ void Player::onTouchObstacle(int type) {
         boosterOn = true;
         return;
     }
-    // 2, 3. Markers steer only an autorun (with the power-ups); pickups, flags, birds and
-    // the empty type give what they give through the obstacle itself.
+    // 2. Markers steer an autorun and do nothing else.
+    if (isMarker(type)) {
+        onAutorunMarker(type);
+        return;
+    }
+    // 3. Pickups, flags, birds and the empty type give what they give through the
+    // obstacle itself.
     switch (type) {
-    case kJumpMarker:
-    case kRollMarker:
-    case kExitMarker:
     case kStar:
     case kCheckpointFlag:
     case kHeart:

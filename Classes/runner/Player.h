@@ -27,8 +27,8 @@
 // (getRollforPlayer, setVisibilityforPlayer, TranisitionRuntoHang, TranisitionSkatetoRun,
 // AnimationforPlayer2, StopActionforPlayer, RollPlayerWithOutBike, getSprAutoRun).
 //
-// Power-ups (magnet, autorun, booster, bike) join him through hooks (Player_Hooks.cpp)
-// that updatePlayer and the form changes call in order. The two ends of an attempt are
+// Power-ups (magnet, autorun, booster: Player_PowerUps.cpp) and the bike (Player_Hooks.cpp)
+// join him through calls that updatePlayer and the form changes make in order. The two ends of an attempt are
 // his own sequences (Player_Endings.cpp): a fatal hit flings him out of the level, which
 // then fails; the city's end flag lets him glide on and completes the level.
 #include <box2d/box2d.h>
@@ -126,21 +126,43 @@ public:
     void EmitDustEffect();
     void DeleteDustEffect();
 
-    // --- power-ups, bike, death and finish: hooks, called in order ---
-    // The magnet pickup was taken; leaves him as he is.
+    // --- power-ups (Player_PowerUps.cpp) ---
+    // The magnet pickup was taken: a ring round him for 2 · "MagnetUpgrade" + 5 s, pulsing
+    // from 2 s before the end, while the obstacle manager pulls stars to him. A second one
+    // restarts the time with a new ring (and no second warning).
     void StartMagnetEffect();
     // While set, the obstacle manager pulls stars to him.
     void SetMagnetTouched(bool value) { magnetTouched = value; }
+    // From GameLayer::AutoRunClicked, which has spent an autorun and blocked the touches.
+    void setAutoRun();
+    // The spinning ring and "PowerUp.mp3"; the autorun's clock starts.
+    void StartAutoRunEffect();
+    // The end of an autorun: the right part released (a roll ends), the HUD's button and
+    // the touches back, the ring gone. A second call in a row changes nothing.
+    void finishAutorun();
+    void removeAutoRunEffectFromPlayer();
+    void removeMagnetEffectFromPlayer();
+    // Every update: the effects follow him; the autorun's warning at 8 s gives the touches
+    // back and its end at 10 s waits for a roll to end; the magnet's time runs out.
     void ExtraEffectsforPlayer(float dt);
+    // Shows or hides the magnet and autorun rings (popups and the pause screen).
+    void HideMagnetandAutoRun(bool visible);
+    // While the booster runs, every update: up to 15 m/s for 180 frames of the program's
+    // booster count, then down to no less than 10 m/s until frame 360; then it ends.
+    void setSpeedWithBooster(float dt);
+    void SetSpeedUp(float dt);
+    void SetSpeedDown(float dt);
+    // The booster's frame count, 1 to 361: one for the whole program, never reset by a
+    // level or a new runner (a booster cut short by a death is continued by the next).
+    static int getBoosterFrame() { return boosterFrame; }
+
+    // --- bike (Player_Hooks.cpp) ---
     void setBikeForPlayer();
     // There is no bike body: the runner gets his running body back at p, so a level goes
     // on after a bike pickup.
     void CreatePlayerWithBike(eng::Point p);
     void RollPlayerwithBike();
     void RunBikeAnimation();
-    void SetSpeedUp(float dt);
-    void setSpeedWithBooster(float dt);
-    void finishAutorun();
 
     // --- the two ends of an attempt (updatePlayer starts each once, death first) ---
     // Hit: nobody behind his body's contacts any more, every fixture a sensor, flung up
@@ -188,6 +210,18 @@ public:
     bool isWarmedUp() const { return warmedUp; }
     bool isBikePending() const { return bikePending; }
     bool isBikeMode() const { return bikeMode; }
+    bool isBoosterOn() const { return boosterOn; }
+    bool isAutorunOn() const { return autorunOn; }
+    bool isAutorunWarned() const { return autorunWarned; }
+    bool isAutorunEndPending() const { return autorunEndPending; }
+    float getAutorunTime() const { return autorunTime; }
+    bool isMagnetWarned() const { return magnetWarned; }
+    float getMagnetTime() const { return magnetTime; }
+    int getMagnetLevel() const { return magnetLevel; }
+    bool isTapPending() const { return tapPending; }
+    // The autorun still holds the touches (before its warning).
+    bool isAutorunHoldingTouches() const { return autorunOn && !autorunWarned; }
+    eng::Sprite* getMagnetSprite() const { return magnetSprite.get(); }
     float getRunSpeed() const { return runSpeed; }
     int getPlayerType() const { return playerType; }
     // The looping animation running on `sprite` (tag 1) and its frames, or null.
@@ -200,6 +234,8 @@ public:
     const char* kindName() const override { return "Player"; }
 
 private:
+    // A jump, roll or exit marker met: acts only during an autorun (inside the world step).
+    void onAutorunMarker(int type);
     // Restores Box2D 2.3's 1 kg and no rotational inertia for zero-density fixtures.
     void restoreUnitMass();
     // How many of his circles touch ground lines or platforms now, `ending` left out.
@@ -259,6 +295,8 @@ private:
     // What a body points at after a fatal hit: still "Player", but nobody's.
     BodyTag hitTag{nullptr};
     bool finishing = false; // the finish glide runs (PlayerLevelCompleteAnimation)
+
+    static int boosterFrame; // 1 when the program starts
     eng::Point spawnPoint;  // where the body goes when there is no sprite to place it
     eng::Point lastPosition; // what getPlayerPos reports while there is no body
 };

@@ -1,13 +1,9 @@
-// Player: the places where power-ups and the bike join the runner. updatePlayer and the
-// form changes call them in their order. They leave the runner as he is, except that a
-// bike pickup gives him his running body back so a level goes on.
+// Player: the places where the bike joins the runner. updatePlayer and the form changes
+// call them in their order. They leave the runner as he is, except that a bike pickup
+// gives him his running body back so a level goes on.
 #include "game/GameLayer.h"
 #include "runner/Player.h"
 #include "actions/Action.h"
-
-void Player::StartMagnetEffect() {}
-
-void Player::ExtraEffectsforPlayer(float) {}
 
 void Player::setBikeForPlayer() {
     if (!body) return;
@@ -24,9 +20,3 @@ void Player::CreatePlayerWithBike(eng::Point p) { CreatePlayerBody(p); }
 void Player::RollPlayerwithBike() {}
 
 void Player::RunBikeAnimation() {}
-
-void Player::SetSpeedUp(float) {}
-
-void Player::setSpeedWithBooster(float) {}
-
-void Player::finishAutorun() {}
