@@ -41,8 +41,9 @@ drill: build
 	cd $(BUILD) && MIRELOCK_DRILL_KILLS=300 ./tests/engine_store_kill_drill_test
 
 # The soak: 100,000 frames of the endless run with a scripted player, in the sanitizer
-# tree; fails on any ASan/LSan report or on resident memory growing 2 MB after warm-up.
-# A small quarantine keeps freed memory from looking like growth.
+# tree; fails on any ASan/LSan report, or when the live heap or the floor of resident
+# memory ends 2 MB or more above where it was after the warm-up. A small quarantine keeps
+# freed memory from looking like growth.
 SOAK_FRAMES ?= 100000
 soak: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRELOCK_SANITIZE=ON

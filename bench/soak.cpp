@@ -1,8 +1,11 @@
 // The soak: a long endless run through the launcher, as a player who jumps, falls,
 // continues, pauses, resumes and restarts over and over, to show that nothing grows
 // without end. Built in the sanitizer tree by `make soak`, which runs it under
-// AddressSanitizer and LeakSanitizer; any report fails it, and so does resident memory
-// that grows by more than the limit between the end of the warm-up and the end.
+// AddressSanitizer and LeakSanitizer; any report fails it, and so does memory that grows
+// by the limit or more after the warm-up: the live heap (what the program holds, as the
+// sanitizer counts it) and the floor of resident memory (the lowest of the last ten
+// readings, one per 1000 frames; single readings swing by a megabyte or two with the
+// allocator's caches, a leak raises the floor).
 //
 //   soak [FRAMES [WARMUP_FRAMES]]      (defaults 100000 and 20000)
 //
@@ -17,6 +20,18 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRELOCK_LIVE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRELOCK_LIVE_HEAP 1
+#endif
+#endif
+#ifdef MIRELOCK_LIVE_HEAP
+// The sanitizer runtime's count of bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "Launcher.h"
 #include "director/Director.h"
@@ -35,6 +50,16 @@ long residentBytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Bytes the program holds on the heap right now, when the sanitizer can say (-1 if not):
+// unlike resident memory it does not move with the allocator's caches.
+long liveHeapBytes() {
+#ifdef MIRELOCK_LIVE_HEAP
+    return long(__sanitizer_get_current_allocated_bytes());
+#else
+    return -1;
+#endif
 }
 
 // A stage on a platform floor: stars, a checkpoint flag, a heart, a rope overhead, and on
@@ -142,7 +167,8 @@ int main(int argc, char** argv) {
         std::ofstream(root / "stages" / ("LevelData" + std::to_string(level) + ".xml")) << stage(level);
 
     SoakPlayer player;
-    long atWarmUp = 0, peakAfter = 0;
+    long atWarmUp = 0, peakAfter = 0, heapAtWarmUp = 0, heapAtEnd = 0;
+    std::vector<long> tail; // the last readings, one per 1000 frames
     desktop::Options o;
     o.headless = true;
     o.frames = frames;
@@ -153,23 +179,40 @@ int main(int argc, char** argv) {
     o.settings = {{"Life", "1000000"}};
     o.afterFrame = [&](long frame) {
         player.afterFrame(frame);
-        if (frame + 1 == warmUp) atWarmUp = residentBytes();
-        if (frame + 1 > warmUp && (frame + 1) % 1000 == 0) peakAfter = std::max(peakAfter, residentBytes());
+        if (frame + 1 == warmUp) {
+            atWarmUp = residentBytes();
+            heapAtWarmUp = liveHeapBytes();
+        }
+        if (frame + 1 > warmUp && (frame + 1) % 1000 == 0) {
+            const long now = residentBytes();
+            peakAfter = std::max(peakAfter, now);
+            tail.push_back(now);
+            if (tail.size() > 10) tail.erase(tail.begin());
+        }
+        if (frame + 1 == frames) heapAtEnd = liveHeapBytes();
         if ((frame + 1) % 10000 == 0)
-            std::printf("soak: frame %ld, resident memory %.2f MB\n", frame + 1, double(residentBytes()) / 1048576.0);
+            std::printf("soak: frame %ld, resident memory %.2f MB, live heap %.2f MB\n", frame + 1,
+                        double(residentBytes()) / 1048576.0, double(liveHeapBytes()) / 1048576.0);
     };
     const int status = desktop::runGame(o);
     std::error_code ec;
     fs::remove_all(root, ec);
 
-    const long growth = peakAfter - atWarmUp;
+    const long floorAtEnd = tail.empty() ? atWarmUp : *std::min_element(tail.begin(), tail.end());
+    const long growth = floorAtEnd - atWarmUp;
+    const long heapGrowth = heapAtEnd - heapAtWarmUp;
     std::printf("soak: %ld frames (warm-up %ld): %ld jumps, %ld pauses, %ld resumes, %ld continues, %ld restarts, "
                 "%ld stages chained, farthest x %.0f\n",
                 frames, warmUp, player.jumps, player.pauses, player.resumes, player.continues, player.restarts,
                 player.stages, double(player.farthest));
-    std::printf("soak: resident memory %.1f MB after the warm-up, at most %.1f MB later: growth %.2f MB (limit %.0f MB)\n",
-                double(atWarmUp) / 1048576.0, double(peakAfter) / 1048576.0, double(growth) / 1048576.0,
-                double(kMaxGrowthBytes) / 1048576.0);
+    const double mb = 1048576.0;
+    std::printf("soak: resident memory %.2f MB after the warm-up, floor %.2f MB at the end (highest %.2f MB): "
+                "growth %.2f MB (limit %.0f MB)\n",
+                double(atWarmUp) / mb, double(floorAtEnd) / mb, double(peakAfter) / mb, double(growth) / mb,
+                double(kMaxGrowthBytes) / mb);
+    if (heapAtWarmUp >= 0)
+        std::printf("soak: live heap %.2f MB after the warm-up, %.2f MB at the end: growth %.2f MB\n",
+                    double(heapAtWarmUp) / mb, double(heapAtEnd) / mb, double(heapGrowth) / mb);
     if (status != 0) {
         std::printf("soak: the run ended with status %d\n", status);
         return 1;
@@ -178,5 +221,5 @@ int main(int argc, char** argv) {
         std::printf("soak: the player never continued, paused or restarted: the script no longer fits the game\n");
         return 1;
     }
-    return growth < kMaxGrowthBytes ? 0 : 1;
+    return growth < kMaxGrowthBytes && heapGrowth < kMaxGrowthBytes ? 0 : 1;
 }
