@@ -123,7 +123,7 @@ namespace {
 // settings store, flushed, with the process-wide pointer to it cleared.
 class GameRun {
 public:
-    explicit GameRun(const Options& opt) : m_opt(opt) {}
+    GameRun(const Options& opt, const RunHooks* hooks) : m_opt(opt), m_hooks(hooks) {}
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
     ~GameRun();
@@ -145,11 +145,14 @@ private:
     void connectCallbacks();
     void playFrames();
     void deliverScripted(Director& director);
+    void deliver(Director& director, const ScriptEvent& e);
     void recordInput(const eng::InputEvent& e);
     // The end-of-run screenshot and dump; the exit status.
     int finish();
 
     const Options& m_opt;
+    const RunHooks* m_hooks = nullptr; // not owned; may be null
+    std::vector<ScriptEvent> m_hookEvents;
     std::vector<Setting> m_settings;
     std::unique_ptr<eng::SettingsStore> m_store;
     std::vector<ScriptEvent> m_script;
@@ -243,7 +246,7 @@ int GameRun::setUp() {
 // gives a store: the game runs with progress kept in memory, and says so once.
 void GameRun::openStore() {
     const std::string dataDir = m_opt.dataDir.empty() ? defaultDataDir() : m_opt.dataDir;
-    m_store = eng::SettingsStore::open(dataDir);
+    m_store = m_hooks && m_hooks->memoryStore ? eng::SettingsStore::openInMemory() : eng::SettingsStore::open(dataDir);
     eng::FileUtils::getInstance().setWritablePath(dataDir);
     eng::UserDefault::setInstance(m_store.get());
 }
@@ -359,35 +362,38 @@ void GameRun::recordInput(const eng::InputEvent& e) {
     m_record << formatScriptEvent(s) << '\n';
 }
 
-// Scripted events of this frame go before the device's.
+// Scripted events of this frame go before the device's, a hook's after the script's.
 void GameRun::deliverScripted(Director& director) {
-    while (m_nextScripted < m_script.size() && m_script[m_nextScripted].frame <= m_frame) {
-        const ScriptEvent& e = m_script[m_nextScripted++];
-        using K = ScriptEvent::Kind;
-        using T = eng::InputEvent::Type;
-        switch (e.kind) {
-        case K::Down: director.queueInput({T::TouchDown, static_cast<int>(e.id), {e.x, e.y}}); break;
-        case K::Move: director.queueInput({T::TouchMove, static_cast<int>(e.id), {e.x, e.y}}); break;
-        case K::Up: director.queueInput({T::TouchUp, static_cast<int>(e.id), {e.x, e.y}}); break;
-        case K::Back:
-            director.queueInput({T::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
-            director.queueInput({T::KeyUp, 0, {}, eng::KeyCode::KEY_BACK});
-            break;
-        case K::KeyDown: director.queueInput({T::KeyDown, 0, {}, e.key}); break;
-        case K::KeyUp: director.queueInput({T::KeyUp, 0, {}, e.key}); break;
-        case K::FocusLost:
-            if (m_record) m_record << formatScriptEvent(e) << '\n';
-            m_app.applicationDidLoseFocus();
-            break;
-        case K::Background:
-            if (m_record) m_record << formatScriptEvent(e) << '\n';
-            m_app.applicationDidEnterBackground();
-            break;
-        case K::Foreground:
-            if (m_record) m_record << formatScriptEvent(e) << '\n';
-            m_app.applicationWillEnterForeground();
-            break;
-        }
+    while (m_nextScripted < m_script.size() && m_script[m_nextScripted].frame <= m_frame)
+        deliver(director, m_script[m_nextScripted++]);
+    for (const ScriptEvent& e : m_hookEvents) deliver(director, e);
+}
+
+void GameRun::deliver(Director& director, const ScriptEvent& e) {
+    using K = ScriptEvent::Kind;
+    using T = eng::InputEvent::Type;
+    switch (e.kind) {
+    case K::Down: director.queueInput({T::TouchDown, static_cast<int>(e.id), {e.x, e.y}}); break;
+    case K::Move: director.queueInput({T::TouchMove, static_cast<int>(e.id), {e.x, e.y}}); break;
+    case K::Up: director.queueInput({T::TouchUp, static_cast<int>(e.id), {e.x, e.y}}); break;
+    case K::Back:
+        director.queueInput({T::KeyDown, 0, {}, eng::KeyCode::KEY_BACK});
+        director.queueInput({T::KeyUp, 0, {}, eng::KeyCode::KEY_BACK});
+        break;
+    case K::KeyDown: director.queueInput({T::KeyDown, 0, {}, e.key}); break;
+    case K::KeyUp: director.queueInput({T::KeyUp, 0, {}, e.key}); break;
+    case K::FocusLost:
+        if (m_record) m_record << formatScriptEvent(e) << '\n';
+        m_app.applicationDidLoseFocus();
+        break;
+    case K::Background:
+        if (m_record) m_record << formatScriptEvent(e) << '\n';
+        m_app.applicationDidEnterBackground();
+        break;
+    case K::Foreground:
+        if (m_record) m_record << formatScriptEvent(e) << '\n';
+        m_app.applicationWillEnterForeground();
+        break;
     }
 }
 
@@ -398,6 +404,8 @@ void GameRun::playFrames() {
     std::string error;
     for (m_frame = 0; m_opt.frames < 0 || m_frame < m_opt.frames; ++m_frame) {
         const float dt = m_opt.headless ? float(interval) : m_platform->waitForNextFrame(interval);
+        m_hookEvents.clear();
+        if (m_hooks && m_hooks->beforeFrame && !m_hooks->beforeFrame(m_frame, m_hookEvents)) break;
         director->setCurrentFrame(m_frame);
         audio.setFrame(m_frame);
         deliverScripted(*director);
@@ -423,6 +431,7 @@ void GameRun::playFrames() {
         }
         if (m_opt.dumpEvery > 0 && (m_frame + 1) % m_opt.dumpEvery == 0)
             m_dumpLines.write(makeSnapshot(m_frame + 1, m_store.get()));
+        if (m_hooks && m_hooks->afterFrame) m_hooks->afterFrame(m_frame);
         if (director->isQuitRequested()) {
             ++m_frame;
             break;
@@ -474,8 +483,8 @@ int GameRun::finish() {
 
 } // namespace
 
-int runGame(const Options& options) {
-    GameRun run(options);
+int runGame(const Options& options, const RunHooks* hooks) {
+    GameRun run(options, hooks);
     return run.run();
 }
 

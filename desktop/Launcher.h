@@ -1,16 +1,34 @@
 #pragma once
 // Runs the game for the launcher and the scenario tests: sets up resources, the settings
 // store, the platform backend and the audio device, launches GameApp and drives frames.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Cli.h"
+#include "InputScript.h"
 
 namespace desktop {
+
+// A program that drives a run frame by frame besides (or instead of) an input script:
+// the level checker and the level preview. Not reachable from the command line.
+struct RunHooks {
+    // Called at the start of every frame, before that frame's scripted input. Events
+    // appended to `events` are delivered in this frame exactly as script lines of this
+    // frame would be (after the script's own). Returning false ends the run before the
+    // frame, as --frames does.
+    std::function<bool(long frame, std::vector<ScriptEvent>& events)> beforeFrame;
+    // Called after every frame ran (the frame's number as beforeFrame saw it).
+    std::function<void(long frame)> afterFrame;
+    // The settings store lives in this process's memory only: nothing is read from or
+    // written to the data folder, and a copy of the process (fork) has a store of its own.
+    bool memoryStore = false;
+};
 
 // Returns the process exit status. Everything is torn down before it returns, on every
 // path (store flushed and closed, scenes dropped, audio and platform shut), so it may be
 // called more than once in one process.
-int runGame(const Options& options);
+int runGame(const Options& options, const RunHooks* hooks = nullptr);
 
 // The whole launcher: parses argv (help, version and option errors answered here, the
 // last with status 2 and the usage on stderr), then runs the game. The exit status.

@@ -16,6 +16,7 @@ public:
     HudLayer();
 
     // Where every level attempt from the beginning starts (grid units).
+    static constexpr eng::Point kStartPoint{80.0f, 400.0f};
     eng::Point getPlayerPosition() const { return kStartPoint; }
     void setVisibilityforPlayer();
     // Null when "run_1-ipad.png" could not be loaded.
@@ -24,6 +25,5 @@ public:
     const char* kindName() const override { return "HudLayer"; }
 
 private:
-    static constexpr eng::Point kStartPoint{80.0f, 400.0f};
     eng::RefPtr<eng::Sprite> m_playerSprite;
 };

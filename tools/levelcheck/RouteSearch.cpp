@@ -1,0 +1,315 @@
+#include "RouteSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace levelcheck {
+
+namespace {
+
+constexpr long kWindowSnapshotStep = 10; // frames between the snapshots of a window
+constexpr long kCoastSnapshotStep = 300; // frames between the snapshots left while playing on
+constexpr long kTapStep = 2;             // frames between the taps tried first
+constexpr long kHoldStep = 4;            // frames between the holds tried
+constexpr long kHoldLengths[] = {8, 20, 45, 90};
+constexpr float kRejoinDistance = 1.0f; // grid units
+constexpr float kRejoinSpeed = 0.1f;    // m/s
+
+bool ended(Outcome o) { return o == Outcome::Failed || o == Outcome::Stalled; }
+
+// The frame an ending happened at: a stall is seen only once he has not moved for a while.
+long endingFrame(const Probe& p) {
+    return p.outcome == Outcome::Stalled ? std::max(0L, p.frame - Explorer::kStallFrames) : p.frame;
+}
+
+class Search {
+public:
+    Search(Explorer& ex, const SearchLimits& limits) : m_ex(ex), m_limits(limits) {}
+
+    SearchResult run() {
+        SearchResult out;
+        Node root;
+        root.base = 0;
+        root.minStart = 0;
+        root.end = play({0, {}, m_limits.maxFrames, INFINITY, {}, false}).end;
+        std::optional<std::vector<Press>> route = solve(root);
+        out.outOfBudget = m_outOfBudget;
+        out.furthest = m_furthest;
+        if (route) {
+            out.route = *route;
+            RunResult check = m_ex.run({0, out.route, m_limits.maxFrames, INFINITY, {}, true});
+            out.end = check.end;
+            out.trace = std::move(check.trace);
+            out.finished = check.end.outcome == Outcome::Finished;
+        } else {
+            out.end.outcome = m_furthest.outcome;
+            out.end.frame = m_furthest.frame;
+            out.end.x = m_furthest.x;
+            out.end.y = m_furthest.y;
+        }
+        out.attempts = m_ex.runs();
+        out.framesPlayed = m_ex.framesPlayed();
+        return out;
+    }
+
+private:
+    struct Node {
+        std::vector<Press> route;
+        long minStart = 0; // the next press starts here at the earliest
+        int base = 0;      // a snapshot on this route at or before the node's window
+        Probe end;         // how playing on from here ends
+    };
+    struct Candidate {
+        Press press;
+        Probe end;
+        bool avoids = false;
+    };
+
+    RunResult play(const RunRequest& r) {
+        RunResult result = m_ex.run(r);
+        note(result.end);
+        return result;
+    }
+
+    void note(const Probe& p) {
+        if (!ended(p.outcome) && p.outcome != Outcome::Crashed) return;
+        if (m_furthest.outcome == Outcome::Playing || p.x > m_furthest.x)
+            m_furthest = Ending{endingFrame(p), p.x, p.y, p.outcome};
+    }
+
+    bool budgetLeft() {
+        if (m_ex.framesPlayed() < m_limits.budgetFrames) return true;
+        m_outOfBudget = true;
+        return false;
+    }
+
+    // The latest snapshot at or before `frame` of the node's base and its window (in
+    // frame order, all after the base).
+    int snapshotBefore(const Node& node, const std::vector<int>& window, long frame) const {
+        int best = m_ex.frameOf(node.base) <= frame ? node.base : -1;
+        for (int s : window)
+            if (m_ex.frameOf(s) <= frame) best = s;
+        return best;
+    }
+
+    std::optional<std::vector<Press>> solve(const Node& node) {
+        if (node.end.outcome == Outcome::Finished) return node.route;
+        if (!ended(node.end.outcome) || !budgetLeft()) return std::nullopt;
+        const long death = endingFrame(node.end);
+        const long lo = std::max({node.minStart, death - m_limits.window, m_ex.frameOf(node.base)});
+        const long hi = death - 1;
+        if (lo > hi) return std::nullopt;
+
+        std::vector<int> window = prepareWindow(node, lo, hi);
+        std::vector<Candidate> options = chooseOptions(node, window, lo, hi);
+        std::optional<std::vector<Press>> found;
+        for (size_t i = 0; i < options.size() && !found; ++i) {
+            const Candidate& c = options[i];
+            if (window.empty()) window = prepareWindow(node, lo, hi);
+            Node child;
+            child.route = node.route;
+            child.route.push_back(c.press);
+            child.minStart = c.press.up + 1;
+            if (c.end.outcome == Outcome::Finished) return child.route;
+            const int from = snapshotBefore(node, window, c.press.down);
+            if (from < 0) break;
+            // Play on from the choice, leaving snapshots on the way; the child keeps the
+            // latest one before its own window.
+            std::vector<long> parks;
+            for (long f = m_ex.frameOf(from) + kCoastSnapshotStep; f < m_limits.maxFrames; f += kCoastSnapshotStep)
+                parks.push_back(f);
+            RunResult coast = play({from, child.route, m_limits.maxFrames, INFINITY, parks, false});
+            child.end = coast.end;
+            if (coast.end.outcome == Outcome::Finished) {
+                for (int s : coast.snapshots) m_ex.release(s);
+                return child.route;
+            }
+            const long childLo = std::max(child.minStart, endingFrame(coast.end) - m_limits.window);
+            child.base = from;
+            for (int s : coast.snapshots)
+                if (m_ex.frameOf(s) <= childLo) child.base = s;
+            for (int s : coast.snapshots)
+                if (s != child.base) m_ex.release(s);
+            // Only the child's base is kept while the child searches; this node's window
+            // is made again if the search comes back here.
+            for (int s : window)
+                if (s != child.base) m_ex.release(s);
+            window.clear();
+            found = solve(child);
+            if (child.base != node.base) m_ex.release(child.base);
+        }
+        for (int s : window) m_ex.release(s);
+        return found;
+    }
+
+    // Snapshots of the node's route every few frames from lo to hi.
+    std::vector<int> prepareWindow(const Node& node, long lo, long hi) {
+        std::vector<long> parks;
+        for (long f = lo; f <= hi; f += kWindowSnapshotStep) parks.push_back(f);
+        return m_ex.run({node.base, node.route, hi + 1, INFINITY, parks, false}).snapshots;
+    }
+
+    Candidate tryPress(const Node& node, const std::vector<int>& window, const Press& press) {
+        Candidate c;
+        c.press = press;
+        const int from = snapshotBefore(node, window, press.down);
+        if (from < 0) {
+            c.end.outcome = Outcome::Crashed;
+            return c;
+        }
+        std::vector<Press> route = node.route;
+        route.push_back(press);
+        const long death = endingFrame(node.end);
+        const float beyond = node.end.x + m_limits.horizonX;
+        c.end = play({from, route, death + m_limits.horizonFrames, beyond, {}, false}).end;
+        c.avoids = (c.end.outcome == Outcome::Stopped && c.end.x >= beyond) || c.end.outcome == Outcome::Finished;
+        return c;
+    }
+
+    // The choices for a node, best first.
+    std::vector<Candidate> chooseOptions(const Node& node, const std::vector<int>& window, long lo, long hi) {
+        std::vector<std::vector<Candidate>> families; // each tried at neighbouring frames
+        auto tryFamily = [&](std::vector<Press> presses) {
+            std::vector<Candidate> family;
+            for (const Press& p : presses) {
+                if (!budgetLeft()) break;
+                family.push_back(tryPress(node, window, p));
+                if (family.back().end.outcome == Outcome::Finished) {
+                    families = {{family.back()}};
+                    return true;
+                }
+            }
+            families.push_back(std::move(family));
+            return false;
+        };
+        auto anyAvoids = [&] {
+            for (const auto& f : families)
+                for (const auto& c : f)
+                    if (c.avoids) return true;
+            return false;
+        };
+
+        std::vector<Press> taps, otherTaps;
+        for (long t = hi; t >= lo; --t) ((hi - t) % kTapStep == 0 ? taps : otherTaps).push_back(tapAt(t));
+        if (tryFamily(taps)) return families.front();
+        if (!anyAvoids() && tryFamily(otherTaps)) return families.front();
+        if (!anyAvoids()) {
+            for (long length : kHoldLengths) {
+                std::vector<Press> holds;
+                for (long t = hi; t >= lo; t -= kHoldStep) holds.push_back(holdFrom(t, t + length));
+                if (tryFamily(holds)) return families.front();
+            }
+        }
+
+        // Runs of neighbouring presses that avoid the end, widest first; each gives its middle.
+        struct Run {
+            const std::vector<Candidate>* family;
+            size_t first, count;
+        };
+        std::vector<Run> runs;
+        for (const auto& f : families) {
+            for (size_t i = 0; i < f.size();) {
+                if (!f[i].avoids) {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < f.size() && f[j].avoids) ++j;
+                runs.push_back({&f, i, j - i});
+                i = j;
+            }
+        }
+        std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.count > b.count; });
+        std::vector<Candidate> options;
+        for (const Run& r : runs) {
+            if (options.size() >= size_t(m_limits.branches)) break;
+            options.push_back((*r.family)[r.first + r.count / 2]);
+        }
+        // Then presses that only end later, latest ending first.
+        std::vector<Candidate> later;
+        const long death = endingFrame(node.end);
+        for (const auto& f : families)
+            for (const auto& c : f)
+                if (!c.avoids && ended(c.end.outcome) && endingFrame(c.end) > death) later.push_back(c);
+        std::stable_sort(later.begin(), later.end(),
+                         [](const Candidate& a, const Candidate& b) { return endingFrame(a.end) > endingFrame(b.end); });
+        long lastEnd = -1;
+        for (const Candidate& c : later) {
+            if (options.size() >= size_t(m_limits.branches)) break;
+            if (endingFrame(c.end) == lastEnd) continue; // one per place it ends
+            lastEnd = endingFrame(c.end);
+            options.push_back(c);
+        }
+        return options;
+    }
+
+    Explorer& m_ex;
+    SearchLimits m_limits;
+    Ending m_furthest;
+    bool m_outOfBudget = false;
+};
+
+bool rejoined(const Probe& a, const Probe& b) {
+    return std::fabs(a.x - b.x) <= kRejoinDistance && std::fabs(a.y - b.y) <= kRejoinDistance &&
+           std::fabs(a.vx - b.vx) <= kRejoinSpeed && std::fabs(a.vy - b.vy) <= kRejoinSpeed &&
+           a.onGround == b.onGround && a.onRope == b.onRope && a.rolling == b.rolling && a.hasBody == b.hasBody;
+}
+
+} // namespace
+
+SearchResult findRoute(Explorer& explorer, const SearchLimits& limits) { return Search(explorer, limits).run(); }
+
+std::vector<Margin> measureMargins(Explorer& ex, const SearchResult& found, const SearchLimits& limits) {
+    std::vector<Margin> margins;
+    const std::vector<Press>& route = found.route;
+    if (!found.finished) return margins;
+    auto traceAt = [&](long frame) -> const Probe* {
+        // trace[i] is the probe taken at the start of frame i + 1
+        if (frame < 1 || size_t(frame) > found.trace.size()) return nullptr;
+        return &found.trace[size_t(frame - 1)];
+    };
+
+    int base = 0;
+    for (size_t i = 0; i < route.size(); ++i) {
+        const Press& press = route[i];
+        // A snapshot far enough before this press for every shift looked at.
+        const long want = press.down - limits.marginCap - 1;
+        if (want > ex.frameOf(base)) {
+            RunResult r = ex.run({base, route, want + 1, INFINITY, {want}, false});
+            if (!r.snapshots.empty()) {
+                if (base != 0) ex.release(base);
+                base = r.snapshots.front();
+            }
+        }
+        const long prevUp = i > 0 ? route[i - 1].up : -1;
+        const long nextDown = i + 1 < route.size() ? route[i + 1].down : -1;
+        auto finishesWith = [&](long shift) {
+            Press moved = press;
+            moved.down += shift;
+            moved.up += shift;
+            if (moved.down <= prevUp || moved.down < ex.frameOf(base) || (nextDown >= 0 && moved.up >= nextDown))
+                return false;
+            std::vector<Press> shifted = route;
+            shifted[i] = moved;
+            if (nextDown >= 0) {
+                RunResult r = ex.run({base, shifted, nextDown, INFINITY, {}, false});
+                if (r.end.outcome == Outcome::Finished) return true;
+                if (r.end.outcome != Outcome::Stopped) return false;
+                const Probe* onRoute = traceAt(nextDown);
+                if (onRoute && rejoined(r.end, *onRoute)) return true;
+            }
+            return ex.run({base, shifted, limits.maxFrames, INFINITY, {}, false}).end.outcome == Outcome::Finished;
+        };
+        Margin m;
+        while (m.earlier < limits.marginCap && finishesWith(-(m.earlier + 1))) ++m.earlier;
+        while (m.later < limits.marginCap && finishesWith(m.later + 1)) ++m.later;
+        m.cappedEarlier = m.earlier == limits.marginCap;
+        m.cappedLater = m.later == limits.marginCap;
+        margins.push_back(m);
+    }
+    if (base != 0) ex.release(base);
+    return margins;
+}
+
+} // namespace levelcheck
