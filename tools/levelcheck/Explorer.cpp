@@ -352,20 +352,22 @@ void Explorer::adoptRequest(long frame) {
 }
 
 void Explorer::park(long frame) {
+    // The copy that stays is the child: the one playing keeps its place in the process
+    // tree, so chains of forks (each costing the kernel a little more per ancestor) grow
+    // with the snapshots a route passes through, not with every snapshot left.
     const pid_t child = fork();
     if (child < 0) return; // no snapshot here; the run goes on
     if (child == 0) {
         afterFork();
-        m_shared->copy = getpid();
-        const uint32_t i = m_shared->parkedCount.fetch_add(1);
-        if (i < Shared::kMaxParks) {
-            m_shared->parkedPid[i] = getppid();
-            m_shared->parkedFrame[i] = frame;
-        }
-        return;
+        waitAsSnapshot(frame);
+        m_role = Role::Copy;
+        return; // a copy of this snapshot, asked to play
     }
-    waitAsSnapshot(frame);
-    m_role = Role::Copy;
+    const uint32_t i = m_shared->parkedCount.fetch_add(1);
+    if (i < Shared::kMaxParks) {
+        m_shared->parkedPid[i] = child;
+        m_shared->parkedFrame[i] = frame;
+    }
 }
 
 void Explorer::report(const Probe& end) {

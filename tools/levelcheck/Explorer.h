@@ -124,7 +124,8 @@ private:
     // In a copy at the start of `frame`: observes, reports or parks; then queues the frame's input.
     bool playFrame(long frame, std::vector<desktop::ScriptEvent>& events);
     [[noreturn]] void report(const Probe& end);
-    // Leaves this process behind as a snapshot at `frame`; returns in the copy that plays on.
+    // Leaves a copy of this process behind as a snapshot at `frame`. Returns in this
+    // process, which plays on, and later in every copy of the snapshot asked to play.
     void park(long frame);
     // A snapshot's life: waits for requests; returns in a copy that was asked to play.
     void waitAsSnapshot(long frame);

@@ -69,11 +69,10 @@ void search(const Goal& goal, const CheckOptions& options, CheckResult& out) {
     hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>& events) {
         return explorer.onFrame(frame, events);
     };
-    // Every copy of the game logs what the game logs; the driver says what matters.
-    eng::Log::setEcho(false);
+    // Every copy of the game logs what the game logs (the command line keeps it off the
+    // terminal); the driver says what matters.
     eng::LogCapture capture;
     desktop::runGame(o, &hooks);
-    eng::Log::setEcho(true);
     for (const auto& line : capture.lines())
         if (line.rfind("levelcheck:", 0) == 0) std::fprintf(stderr, "%s\n", line.c_str());
 }
@@ -268,6 +267,11 @@ int statusOf(const CheckResult& r) {
 bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, std::string& error);
 
 int runCommandLine(int argc, const char* const* argv) {
+    // What the game logs reaches the report as findings; copies of the game would repeat it.
+    eng::Log::setEcho(false);
+    struct EchoAgain {
+        ~EchoAgain() { eng::Log::setEcho(true); }
+    } echoAgain;
     CheckOptions options;
     int level = 0;
     bool all = false, jungle = false, everyMargin = false;

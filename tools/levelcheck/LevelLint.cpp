@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "assets/FileUtils.h"
 #include "base/Log.h"
@@ -133,15 +134,12 @@ LintReport lintLevel(int level) {
     if (path.empty()) return out;
     out.found = true;
     auto error = [&](std::string text) { out.findings.push_back({true, std::move(text)}); };
+    std::set<int> named; // records with an error of their own
+    auto recordError = [&](const Record& r, std::string text) {
+        named.insert(r.index);
+        error(at(r) + ": " + text);
+    };
     auto warning = [&](std::string text) { out.findings.push_back({false, std::move(text)}); };
-
-    // What the game's own reader says about the file (records it skips, a broken document).
-    {
-        eng::LogCapture capture;
-        IgnoreRecords sink;
-        eng::makeRef<XmlParsing>(level, &sink, true);
-        for (const auto& line : capture.lines()) error("the game's reader: " + line);
-    }
 
     Collect collect;
     std::string parseError;
@@ -158,14 +156,14 @@ LintReport lintLevel(int level) {
         } else if (r.kind == "Rectangle") {
             const float area2 = signedArea2(r);
             if (std::fabs(area2) < 2.0f)
-                error(at(r) + ": a platform with no area");
+                recordError(r, "a platform with no area");
             else if (area2 < 0)
-                error(at(r) + ": the corners run clockwise; write them counter-clockwise from the lower left "
-                              "(1 lower left, 2 lower right, 3 upper right, 4 upper left)");
+                recordError(r, "the corners run clockwise; write them counter-clockwise from the lower left "
+                               "(1 lower left, 2 lower right, 3 upper right, 4 upper left)");
             else if (twisted(r))
-                error(at(r) + ": two sides of the platform cross");
+                recordError(r, "two sides of the platform cross");
             else if (r.x[1] <= r.x[0] || r.y[3] <= r.y[0])
-                error(at(r) + ": corner 2 must lie right of corner 1 and corner 4 above it");
+                recordError(r, "corner 2 must lie right of corner 1 and corner 4 above it");
             floors.push_back({r.x[3], r.y[3], r.x[2], r.y[2], true}); // the top: corner 4 to corner 3
             left = std::min(left, r.x[0]);
             right = std::max(right, r.x[2]);
@@ -175,7 +173,7 @@ LintReport lintLevel(int level) {
         } else if (r.kind == "Obstacle") {
             facts.extent = std::max(facts.extent, r.x[0]);
             if (r.type < kFirst || r.type > kLast) {
-                error(at(r) + ": obstacle type " + std::to_string(r.type) + " is not in the catalogue (1 to 48)");
+                recordError(r, "obstacle type " + std::to_string(r.type) + " is not in the catalogue (1 to 48)");
                 continue;
             }
             facts.stars += r.type == kStar;
@@ -189,8 +187,8 @@ LintReport lintLevel(int level) {
             if (r.type == kBlade && r.x[1] == 0 && r.y[1] == 0)
                 warning(at(r) + ": the blade's path ends at (0, 0); give its far end as point 2");
         } else {
-            error(at(r) + ": unknown AssetType \"" + r.kind +
-                  "\" (the game knows Line, Obstacle, RopePillar and Rectangle, written exactly so)");
+            recordError(r, "unknown AssetType \"" + r.kind +
+                               "\" (the game knows Line, Obstacle, RopePillar and Rectangle, written exactly so)");
         }
     }
     facts.stageWidth = right - left;
@@ -216,9 +214,9 @@ LintReport lintLevel(int level) {
             auto h = s.heightAt(r.x[0]);
             if (!h) continue;
             if (*h > feet + kTouching && *h < centre + kHeadAboveCentre) {
-                error(at(r) + ": the checkpoint flag at x " + num(r.x[0]) + " is too low: a continue puts the runner's "
-                      "feet " + num(*h - feet) + " units inside the floor at y " + num(*h) + "; give it PosY1 " +
-                      num(std::ceil(*h + kFeetBelowCentre + kFlagDrop)) + " or more");
+                recordError(r, "the checkpoint flag at x " + num(r.x[0]) + " is too low: a continue puts the runner's "
+                               "feet " + num(*h - feet) + " units inside the floor at y " + num(*h) + "; give it PosY1 " +
+                               num(std::ceil(*h + kFeetBelowCentre + kFlagDrop)) + " or more");
                 tooLow = true;
                 break;
             }
@@ -261,6 +259,17 @@ LintReport lintLevel(int level) {
         if (covered < (b - a) - kSameHeight)
             warning(at(r) + ": ground from x " + num(a) + " to " + num(b) +
                     " is a line only; a chained jungle stage brings no ground lines, so this floor must be a platform");
+    }
+    // What the game's own reader says (records it skips, a broken document), unless the
+    // record has been named above already.
+    eng::LogCapture capture;
+    IgnoreRecords sink;
+    eng::makeRef<XmlParsing>(level, &sink, true);
+    for (const auto& line : capture.lines()) {
+        int index = 0;
+        const size_t at = line.find(": record ");
+        if (at != std::string::npos) index = std::atoi(line.c_str() + at + 9);
+        if (!named.count(index)) error("the game's reader: " + line);
     }
     return out;
 }
