@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
     o.dataDir = (root / "data").string();
     o.resources = {(root / "stages").string()};
     o.settings = {{"Life", "1000000"}};
-    o.afterFrame = [&](long frame) {
+    desktop::RunHooks hooks;
+    hooks.afterFrame = [&](long frame, eng::Platform&) {
         player.afterFrame(frame);
         if (frame + 1 == warmUp) {
             atWarmUp = residentBytes();
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
             std::printf("soak: frame %ld, resident memory %.2f MB, live heap %.2f MB\n", frame + 1,
                         double(residentBytes()) / 1048576.0, double(liveHeapBytes()) / 1048576.0);
     };
-    const int status = desktop::runGame(o);
+    const int status = desktop::runGame(o, &hooks);
     std::error_code ec;
     fs::remove_all(root, ec);
 

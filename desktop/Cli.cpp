@@ -46,6 +46,8 @@ std::string usageText() {
            "  --clock HH:MM:SS      the time of day the game sees at the first frame; it then advances\n"
            "                        1/60 s a frame (headless runs use such a clock from 12:00:00)\n"
            "  --jungle              skip the menus and open the endless jungle run\n"
+           "  --preview N FILE.png  draw the whole of city level N into one wide picture, with the\n"
+           "                        route of its stored replay (replays/levelN.txt), and quit\n"
            "  --window WxH          window size in pixels (default 1024x768)\n"
            "  --fullscreen          start full screen (F11 toggles)\n"
            "  --mute                no sound device\n"
@@ -131,6 +133,12 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::s
             out.clockStart = h * 3600 + m * 60 + sec;
         } else if (a == "--jungle") {
             out.jungle = true;
+        } else if (a == "--preview") {
+            if (!(v = need(i, "--preview"))) return ParseResult::Error;
+            if (!parseLong(v, n) || n < 1 || n > 24) { error = "--preview needs a level number from 1 to 24, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            out.previewLevel = int(n);
+            if (!(v = need(i, "--preview"))) return ParseResult::Error;
+            out.previewFile = v;
         } else if (a == "--window") {
             if (!(v = need(i, "--window"))) return ParseResult::Error;
             int w = 0, h = 0;

@@ -1,6 +1,5 @@
 #pragma once
 // Command-line options of the mirelock3 launcher.
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,9 +25,8 @@ struct Options {
     bool jungle = false;
     int windowWidth = 1024, windowHeight = 768;
     bool fullscreen = false, mute = false, software = false, debugDraw = false;
-    // Not an option: a driver in the same process (the soak) is called after each frame
-    // with its number, and may queue input for the next one.
-    std::function<void(long frame)> afterFrame;
+    int previewLevel = 0;    // --preview N FILE: draw city level N into FILE instead of playing
+    std::string previewFile;
 };
 
 // Where the headless time of day starts without --clock: 12:00:00.

@@ -17,6 +17,7 @@
 #include "app/GameApp.h"
 #include "Backends.h"
 #include "InputScript.h"
+#include "LevelPreview.h"
 #include "app/LevelShortcuts.h"
 #include "Product.h"
 #include "Snapshot.h"
@@ -279,7 +280,8 @@ int GameRun::startBackends() {
     choice.platform.windowHeight = m_opt.windowHeight;
     choice.platform.fullscreen = m_opt.fullscreen;
     choice.platform.softwareRender = m_opt.software;
-    choice.pictures = !m_opt.screenshotFile.empty() || !m_opt.windowScreenshotFile.empty() || m_opt.screenshotEvery > 0;
+    choice.pictures = !m_opt.screenshotFile.empty() || !m_opt.windowScreenshotFile.empty() || m_opt.screenshotEvery > 0 ||
+                      (m_hooks && m_hooks->pictures);
     choice.mute = m_opt.mute;
     std::string error;
     if (!desktop::startBackends(choice, m_backends, error)) {
@@ -412,7 +414,7 @@ void GameRun::playFrames() {
         m_platform->pollEvents(*director);
         if (m_quit) break;
         director->mainLoop(dt);
-        if (m_opt.afterFrame) m_opt.afterFrame(m_frame);
+        if (m_hooks && m_hooks->afterFrame) m_hooks->afterFrame(m_frame, *m_platform);
 
         const bool last = m_opt.frames >= 0 && m_frame + 1 == m_opt.frames;
         const bool everyShot = m_opt.screenshotEvery > 0 && (m_frame + 1) % m_opt.screenshotEvery == 0;
@@ -431,7 +433,6 @@ void GameRun::playFrames() {
         }
         if (m_opt.dumpEvery > 0 && (m_frame + 1) % m_opt.dumpEvery == 0)
             m_dumpLines.write(makeSnapshot(m_frame + 1, m_store.get()));
-        if (m_hooks && m_hooks->afterFrame) m_hooks->afterFrame(m_frame);
         if (director->isQuitRequested()) {
             ++m_frame;
             break;
@@ -504,6 +505,7 @@ int runCommandLine(int argc, const char* const* argv) {
     case ParseResult::Run:
         break;
     }
+    if (options.previewLevel > 0) return runPreview(options);
     return runGame(options);
 }
 

@@ -8,21 +8,28 @@
 #include "Cli.h"
 #include "InputScript.h"
 
+namespace eng { class Platform; }
+
 namespace desktop {
 
-// A program that drives a run frame by frame besides (or instead of) an input script:
-// the level checker and the level preview. Not reachable from the command line.
+// A program in the same process that drives a run frame by frame besides (or instead of)
+// an input script: the level checker, the level preview, the soak. Not reachable from the
+// command line.
 struct RunHooks {
     // Called at the start of every frame, before that frame's scripted input. Events
     // appended to `events` are delivered in this frame exactly as script lines of this
     // frame would be (after the script's own). Returning false ends the run before the
     // frame, as --frames does.
     std::function<bool(long frame, std::vector<ScriptEvent>& events)> beforeFrame;
-    // Called after every frame ran (the frame's number as beforeFrame saw it).
-    std::function<void(long frame)> afterFrame;
+    // Called after every frame's update, before it is drawn (the frame's number as
+    // beforeFrame saw it), with the platform, which can draw when `pictures` is set
+    // (off-screen when headless). Input it queues on the director goes to the next frame.
+    std::function<void(long frame, eng::Platform& platform)> afterFrame;
     // The settings store lives in this process's memory only: nothing is read from or
     // written to the data folder, and a copy of the process (fork) has a store of its own.
     bool memoryStore = false;
+    // The run draws (off-screen when headless), as one taking screenshots does.
+    bool pictures = false;
 };
 
 // Returns the process exit status. Everything is torn down before it returns, on every

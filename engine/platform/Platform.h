@@ -3,8 +3,10 @@
 // input queue, frame pacing, drawing through a Renderer and screenshots. The launcher
 // picks one (SDL2 windowed, SDL2 off-screen, or the null platform) together with the
 // audio and font backends; the game never sees which.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "render/Renderer.h"
 
@@ -51,6 +53,20 @@ public:
     virtual bool saveWindowScreenshot(const std::string& path, std::string* error) {
         (void)path;
         if (error) *error = "there is no window";
+        return false;
+    }
+    // The last drawn frame at the design size: RGBA bytes, row 0 at the top, opaque. False,
+    // with the reason, where nothing is drawn.
+    virtual bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
+        (void)rgba, (void)width, (void)height;
+        if (error) *error = "this platform does not draw";
+        return false;
+    }
+    // Writes a picture of any size (RGBA, row 0 at the top) as a PNG file.
+    virtual bool savePicture(const std::string& path, std::vector<uint8_t>& rgba, int width, int height,
+                             std::string* error) {
+        (void)path, (void)rgba, (void)width, (void)height;
+        if (error) *error = "this platform cannot write pictures";
         return false;
     }
     // Blocks until the next frame is due (windowed pacing at `interval` seconds) and

@@ -133,7 +133,9 @@ TEST(RouteSearch, AMarginEndsWhereTheLaunchersReplayStopsFinishing) {
 TEST(RouteSearch, ALevelThatCannotBeFinishedSaysWhereEveryAttemptEnded) {
     test::TempDir dir;
     dir.write("LevelData1.xml", kTooWide);
-    const CheckResult r = checkLevel(1, fixtureOptions(dir));
+    CheckOptions options = fixtureOptions(dir);
+    options.limits.budgetFrames = 300'000;
+    const CheckResult r = checkLevel(1, options);
     EXPECT_FALSE(r.finished());
     EXPECT_GT(r.search.furthest.x, 600.0f);
     EXPECT_LT(r.search.furthest.x, 1100.0f) << "in the gap";

@@ -37,7 +37,7 @@ std::string marginText(const Margin& m) {
 // The resource roots as the launcher sets them, for reading level files outside a run.
 void useResources(const std::vector<std::string>& resources) {
     std::vector<std::string> roots = resources;
-    roots.emplace_back(MIRELOCK_RESOURCE_DIR);
+    roots.emplace_back(desktop::defaultResourceDir());
     for (auto& r : roots) {
         std::error_code ec;
         const auto full = std::filesystem::absolute(r, ec);

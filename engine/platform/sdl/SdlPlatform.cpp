@@ -257,14 +257,18 @@ float SdlPlatform::waitForNextFrame(double interval) {
     return m_pacer.startFrame(secondsNow(), interval);
 }
 
-bool SdlPlatform::saveScreenshot(const std::string& path, std::string* error) {
+bool SdlPlatform::readFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
     if (!m_renderer) {
         if (error) *error = "the platform has no renderer";
         return false;
     }
+    return m_renderer->readFrame(rgba, width, height, error);
+}
+
+bool SdlPlatform::saveScreenshot(const std::string& path, std::string* error) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    if (!m_renderer->readFrame(rgba, w, h, error)) return false;
+    if (!readFrame(rgba, w, h, error)) return false;
     return savePng(rgba, w, h, path, error);
 }
 

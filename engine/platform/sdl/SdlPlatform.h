@@ -43,6 +43,11 @@ public:
     void beginFrame() override;
     void endFrame() override;
     bool saveScreenshot(const std::string& path, std::string* error) override;
+    bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) override;
+    bool savePicture(const std::string& path, std::vector<uint8_t>& rgba, int width, int height,
+                     std::string* error) override {
+        return savePng(rgba, width, height, path, error);
+    }
     bool saveWindowScreenshot(const std::string& path, std::string* error) override;
     float waitForNextFrame(double interval) override;
 
