@@ -264,8 +264,6 @@ int statusOf(const CheckResult& r) {
 
 } // namespace
 
-bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, std::string& error);
-
 int runCommandLine(int argc, const char* const* argv) {
     // What the game logs reaches the report as findings; copies of the game would repeat it.
     eng::Log::setEcho(false);

@@ -46,6 +46,9 @@ std::string tableRow(const CheckResult& result);
 // The route as an input script for the launcher, with a header saying how to replay it.
 std::string routeScript(const CheckResult& result);
 
+// The campaign's difficulty curve (slack and hazards per level) as a 1024 x 768 PNG.
+bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, std::string& error);
+
 // The command line: levelcheck N | --all | --jungle --seed S --stages K, with options.
 int runCommandLine(int argc, const char* const* argv);
 
