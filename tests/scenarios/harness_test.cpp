@@ -351,6 +351,8 @@ TEST(Harness, OptionParsing) {
         {{"mirelock3", "--clock", "23:59:59"}, desktop::ParseResult::Run},
         {{"mirelock3", "--clock", "24:00:00"}, desktop::ParseResult::Error},
         {{"mirelock3", "--clock", "12:00"}, desktop::ParseResult::Error},
+        {{"mirelock3", "--screenshot-window", "w.png"}, desktop::ParseResult::Run},
+        {{"mirelock3", "--screenshot-window"}, desktop::ParseResult::Error},
         {{"mirelock3", "--help"}, desktop::ParseResult::Help},
         {{"mirelock3", "--version"}, desktop::ParseResult::Version},
     };

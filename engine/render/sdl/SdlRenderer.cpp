@@ -183,13 +183,20 @@ bool SdlRenderer::readWindow(std::vector<uint8_t>& rgba, int& width, int& height
         SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
         return false;
     }
+    return readPixels(nullptr, width, height, rgba, "the window", error);
+}
+
+bool SdlRenderer::readPixels(SDL_Texture* source, int width, int height, std::vector<uint8_t>& rgba, const char* what,
+                             std::string* error) {
+    SDL_SetRenderTarget(m_sdl.get(), source);
     rgba.assign(size_t(width) * size_t(height) * 4, 0);
     const int rc = SDL_RenderReadPixels(m_sdl.get(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
     SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
     if (rc != 0) {
-        if (error) *error = std::string("cannot read the window back: ") + SDL_GetError();
+        if (error) *error = std::string("cannot read ") + what + " back: " + SDL_GetError();
         return false;
     }
+    // Targets may keep alpha below 255 where blending wrote it; a screenshot is opaque.
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
 }
@@ -225,17 +232,7 @@ bool SdlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height,
         SDL_RenderCopy(m_sdl.get(), m_frame.get(), nullptr, nullptr);
         source = resampled.get();
     }
-    SDL_SetRenderTarget(m_sdl.get(), source);
-    rgba.assign(size_t(width) * size_t(height) * 4, 0);
-    const int rc = SDL_RenderReadPixels(m_sdl.get(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
-    SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
-    if (rc != 0) {
-        if (error) *error = std::string("cannot read the frame back: ") + SDL_GetError();
-        return false;
-    }
-    // Targets may keep alpha below 255 where blending wrote it; a screenshot is opaque.
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    return true;
+    return readPixels(source, width, height, rgba, "the frame", error);
 }
 
 // ---------------------------------------------------------------- images

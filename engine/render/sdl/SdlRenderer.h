@@ -128,6 +128,10 @@ private:
     SDL_Rect m_presentArea{};
     bool m_hasPresentArea = false;
     void copyToWindow();
+    // Reads `source` (null: the window), width x height, as opaque RGBA; the frame target
+    // is the target again afterwards.
+    bool readPixels(SDL_Texture* source, int width, int height, std::vector<uint8_t>& rgba, const char* what,
+                    std::string* error);
     void applyClip();
 };
 
