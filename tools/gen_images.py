@@ -273,26 +273,23 @@ def popups():
     a = Art(1024, 768, ss=1)
     a.rect((0, 0, 1024, 768), (0, 0, 0, 150))
     out["Transparent.png"] = a.image()
-    # buttons of the popups: 96 across on a 140 canvas, 8 below its middle. The jungle's
-    # failed popup has the best score just above its Home and Buy buttons, the pause
-    # screen its tips just above its row of buttons.
-    B = 140
+    # buttons of the popups, 90 across: the jungle's failed popup has the best score just
+    # above its Home and Buy buttons, the pause screen its tips just above its row.
+    B = 90
     for stem, col, icon, cap in (("1home_", ui.BLUE, "home", "Home"), ("replay_", ui.ORANGE, "replay", "Replay"),
                                  ("1next_", ui.GREEN, "next", "Next"), ("continue_", ui.GREEN, "continue", "Continue"),
                                  ("1buy_", ui.PURPLE, "cart", "Buy"), ("levelselect_", ui.BLUE, "levels", "Levels"),
                                  ("play_", ui.GREEN, "play", "Play")):
         size = 26  # as large as the button's width lets it be
-        while Art(96, 96).text_width(cap, "display", size) > 80:
+        while Art(B, B).text_width(cap, "display", size) > B - 16:
             size -= 1
         for state, pressed in (("normal", False), ("active", True)):
-            out[stem + state + ".png"] = _inset(ui.button(96, 96, col, pressed, icon=icon, caption=cap, caption_size=size),
-                                                B, 0, 8)
+            out[stem + state + ".png"] = ui.button(B, B, col, pressed, icon=icon, caption=cap, caption_size=size)
     # the "+" is shown as the normal image in one place and the pressed one in another:
     # two looks of a pressable button, green and bright lime
-    # Drawn 42 across on the 70 canvas, 3 right of centre: on the pause screen the autorun
-    # count stands just left of it (the canvas stays the button's area to press).
-    out["add_normal.png"] = _inset(ui.button(42, 42, ui.GREEN, False, icon="plus", shape="round"), 70, 3, 0)
-    out["add_active.png"] = _inset(ui.button(42, 42, (150, 220, 40), True, icon="plus", shape="round"), 70, 3, 0)
+    # 42 across: on the pause screen the autorun count stands just left of it.
+    out["add_normal.png"] = ui.button(42, 42, ui.GREEN, False, icon="plus", shape="round")
+    out["add_active.png"] = ui.button(42, 42, (150, 220, 40), True, icon="plus", shape="round")
     out["Continue_147.png"] = ui.button(147, 147, ui.GREEN, False, icon="continue", shape="round")
     out["Continue_120.png"] = _shrunk(ui.button(147, 147, ui.GREEN, True, icon="continue", shape="round"), 120)
     out["147_Fromstart_normal.1.png"] = ui.button(147, 147, ui.ORANGE, False, icon="fromstart", shape="round")
@@ -303,13 +300,6 @@ def popups():
     out["purchase_normal.png"] = ui.button(190, 80, ui.PURPLE, True, caption="Buy", shape="pill")
     out["cancel_active.png"] = ui.button(190, 80, ui.RED, False, caption="Cancel", shape="pill")
     out["cancel_normal.png"] = ui.button(190, 80, ui.RED, True, caption="Cancel", shape="pill")
-    return out
-
-
-def _inset(im, canvas, dx, dy):
-    """`im` on a transparent square canvas, centred, then moved by (dx, dy) pixels."""
-    out = Image.new("RGBA", (canvas, canvas), (0, 0, 0, 0))
-    out.alpha_composite(im, ((canvas - im.width) // 2 + dx, (canvas - im.height) // 2 + dy))
     return out
 
 
