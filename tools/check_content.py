@@ -241,7 +241,9 @@ def check_pairs_and_animations(res, entries):
              ("2runtohang/2runtoHang%d.png", 0, 9), ("2hang/2Hang%d.png", 1, 25),
              ("2hangtorun/2HangtoRun%d.png", 1, 10), ("2runtoskate/2runtoSkate%d.png", 1, 15),
              ("2skate/2Skate%d.png", 0, 35), ("2skatetorun/2SkatetoRun%d.png", 1, 10), ("str_%d.png", 1, 8),
-             ("2Bird%d.png", 1, 2), ("1fg_%d.png", 1, 6), ("lightening_%d.png", 1, 4)]
+             ("2Bird%d.png", 1, 2), ("1fg_%d.png", 1, 6), ("lightening_%d.png", 1, 4),
+             ("bike_%d-ipad.png", 1, 8), ("bikeDuck_%d-ipad.png", 1, 8), ("2bike/2bike%d.png", 1, 8),
+             ("2bike/2bikeDuck%d.png", 1, 8)]
     for pat, first, last in anims:
         prev = None
         for i in range(first, last + 1):

@@ -15,6 +15,9 @@ Character 2 (folders "2run", "2hang", ..., scale 0.85): 96 x 144 for every
 frame, 84 px tall; running and skating with the feet 14 px up, hanging with the
 hands 140 px up (anchor 0.68), and the run-to-hang transitions start from the
 running figure standing 33 px up in that canvas.
+On the bike (content/bikes.py; scale 1, anchored between the axles): riding
+"bike_%d-ipad.png" / "2bike/2bike%d.png" and ducked "bikeDuck_%d-ipad.png" /
+"2bike/2bikeDuck%d.png", eight frames each.
 
 Usage: gen_runner.py [RESOURCES_DIR]
 """
@@ -23,6 +26,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content import bikes  # noqa: E402
 from content import figures as fg  # noqa: E402
 from content.draw import Art, Radial, save, shade  # noqa: E402
 
@@ -70,6 +74,11 @@ def frames(res):
         t = (i - 1) / 9.0
         out["2skatetorun/2SkatetoRun%d.png" % i] = fg.render(fg.lerp_pose(skate0, fg.run_pose(0.0), t), L2,
                                                              w, h, ht, feet_run)
+    for i in range(1, bikes.FRAMES + 1):
+        out["bike_%d-ipad.png" % i] = bikes.ride_frame(L1, i - 1)
+        out["bikeDuck_%d-ipad.png" % i] = bikes.ride_frame(L1, i - 1, ducked=True)
+        out["2bike/2bike%d.png" % i] = bikes.ride_frame(L2, i - 1)
+        out["2bike/2bikeDuck%d.png" % i] = bikes.ride_frame(L2, i - 1, ducked=True)
     out["rollPlayer-ipad.png"] = roll_ball()
     out["dirt.png"] = dust(80, 84, 6)
     out["dirt_1.png"] = dust(70, 76, 9)

@@ -75,9 +75,10 @@ void GameLayer::junglePausePopUp() {
     if (m_obstacleManager) m_obstacleManager->HideObstacles();
     setShown(m_autorunButton.get(), false);
     if (m_player) {
-        // The rings go with him, also round the ball.
+        // The rings and the bike's smoke go with him, also round the ball.
         setShown(m_player->getPlayerSprite(), false);
         setShown(m_player->getRollSprite(), false);
+        setShown(m_player->getBikeSmoke(), false);
         m_player->HideMagnetandAutoRun(false);
     }
     if (!m_hudLayer) return;
@@ -159,6 +160,7 @@ void GameLayer::onResumeBtnClicked(eng::Ref*) {
     if (m_player) {
         setShown(m_player->getPlayerSprite(), true);
         setShown(m_player->getRollSprite(), true);
+        setShown(m_player->getBikeSmoke(), true);
         m_player->HideMagnetandAutoRun(true);
     }
     removePopup();

@@ -59,6 +59,7 @@ bool describeGameState(eng::Scene* scene, nlohmann::json& out) {
     runner["booster"] = player && player->isBoosterOn();
     runner["boosterFrame"] = Player::getBoosterFrame();
     runner["bikeMode"] = player && player->isBikeMode();
+    runner["onBike"] = player && player->isOnBike();
     out["runner"] = runner;
 
     // The live obstacles in the manager's order; "removed" is a request the manager carries

@@ -1,7 +1,7 @@
 // Player: construction, the running body, the frame update, touches, jumping and the
 // contact reactions. The other forms are in Player_Forms.cpp, the animations and the dust
 // in Player_Animation.cpp, the fatal hit and the finish in Player_Endings.cpp, the
-// power-ups in Player_PowerUps.cpp, the bike in Player_Hooks.cpp.
+// power-ups in Player_PowerUps.cpp, the bike in Player_Bike.cpp.
 #include "runner/Player.h"
 
 #include <algorithm>
@@ -161,6 +161,8 @@ void Player::destroyBody() {
     lastPosition = bodyPosition();
     if (world) physics::destroyBody(*world, body); // contacts that end here still reach the runner
     body = nullptr;
+    bikeBody = false;
+    if (bikeSmoke) bikeSmoke->setEmissionRate(0.0f); // its puffs live on; new ones wait for a bike
 }
 
 void Player::DestroyPlayer() {
@@ -261,12 +263,15 @@ void Player::updatePlayer(float dt) {
         bikePending = false;
         setBikeForPlayer();
     }
+    // A glider took the bike away; a duck sits up as running (StartRunningAfterRolling).
+    if (bikeBody && !bikeMode && !rollforPlayer) leaveBike();
     if (boosterOn) setSpeedWithBooster(dt);
     if (rollRequested) {
         rollRequested = false;
         RollPlayer();
     }
-    if (onGround && !dust && !onRope) EmitDustEffect();
+    // The bike trails smoke instead of dust.
+    if (onGround && !dust && !onRope && !bikeBody) EmitDustEffect();
 }
 
 // ------------------------------------------------------------------ touches
@@ -327,19 +332,19 @@ void Player::onJumpFromSpring(b2Vec2 v) {
 // ------------------------------------------------------------------ contacts
 
 void Player::onTouchGround() {
-    if (bikePending) {
-        bikePending = false;
-        return;
-    }
+    // A bike pickup in this step: the update builds the bike, whose wheels then report
+    // the landing. (Dropping the pickup here instead would leave him in bike mode on
+    // foot.)
+    if (bikePending) return;
     onGround = true;
     onRope = false;
-    if (!touchObstacle && !bikeMode) {
+    if (!touchObstacle && !bikeBody) {
         // Landing kills the vertical speed.
         if (body) body->SetLinearVelocity(b2Vec2(runSpeed, 0.0f));
         RunPlayerAnimation();
         if (rollforPlayer) return;
     }
-    if (bikeMode) RunBikeAnimation();
+    if (bikeBody) RunBikeAnimation();
 }
 
 int Player::groundContactCount(const b2Contact* ending) const {
@@ -375,6 +380,12 @@ void Player::onTouchEndChest() {
 }
 
 void Player::onTouchRope(bool above, float endPillarX) {
+    if (bikeBody) {
+        // The wheels roll along the rope's segments; no rope form on a bike.
+        if (body && body->GetLinearVelocity().x < runSpeed)
+            body->SetLinearVelocity(b2Vec2(runSpeed, body->GetLinearVelocity().y));
+        return;
+    }
     onGround = true;
     skating = above;
     if (body && endPillarX - body->GetPosition().x * kPtm < kRopeEndLead && !ropeEndHandled) {

@@ -27,11 +27,13 @@
 // (getRollforPlayer, setVisibilityforPlayer, TranisitionRuntoHang, TranisitionSkatetoRun,
 // AnimationforPlayer2, StopActionforPlayer, RollPlayerWithOutBike, getSprAutoRun).
 //
-// Power-ups (magnet, autorun, booster: Player_PowerUps.cpp) and the bike (Player_Hooks.cpp)
+// Power-ups (magnet, autorun, booster: Player_PowerUps.cpp) and the bike (Player_Bike.cpp)
 // join him through calls that updatePlayer and the form changes make in order. The two ends of an attempt are
 // his own sequences (Player_Endings.cpp): a fatal hit flings him out of the level, which
 // then fails; the city's end flag lets him glide on and completes the level.
 #include <box2d/box2d.h>
+
+#include <string>
 
 #include "terrain/BodyTags.h"
 #include "actions/Action.h"
@@ -156,13 +158,20 @@ public:
     // level or a new runner (a booster cut short by a death is continued by the next).
     static int getBoosterFrame() { return boosterFrame; }
 
-    // --- bike (Player_Hooks.cpp) ---
+    // --- bike (Player_Bike.cpp) ---
+    // The update after a bike pickup: the bike body where he stands (ducked if he was
+    // rolling), his velocity kept, and the exhaust's smoke.
     void setBikeForPlayer();
-    // There is no bike body: the runner gets his running body back at p, so a level goes
-    // on after a bike pickup.
+    // The riding bike with its centre (between the axles) at p, grid units.
     void CreatePlayerWithBike(eng::Point p);
+    // The bike's roll: he ducks flat over the tank (rollSprite), low enough for what a
+    // roll passes under; StartRunningAfterRolling sits him up again.
     void RollPlayerwithBike();
+    // The riding frames, looping (tag 1), while the bike stands on something.
     void RunBikeAnimation();
+    // A smoke trail from the exhaust, one for his time on bikes; it puffs while a bike
+    // body exists and follows it every update.
+    void EmitSmokefromBike();
 
     // --- the two ends of an attempt (updatePlayer starts each once, death first) ---
     // Hit: nobody behind his body's contacts any more, every fixture a sensor, flung up
@@ -210,6 +219,9 @@ public:
     bool isWarmedUp() const { return warmedUp; }
     bool isBikePending() const { return bikePending; }
     bool isBikeMode() const { return bikeMode; }
+    // His body is a bike's, riding or ducked.
+    bool isOnBike() const { return bikeBody; }
+    eng::ParticleSystem* getBikeSmoke() const { return bikeSmoke.get(); }
     bool isBoosterOn() const { return boosterOn; }
     bool isAutorunOn() const { return autorunOn; }
     bool isAutorunWarned() const { return autorunWarned; }
@@ -234,6 +246,15 @@ public:
     const char* kindName() const override { return "Player"; }
 
 private:
+    // Bike bodies and images (Player_Bike.cpp, Player_Animation.cpp).
+    void createBikeBody(eng::Point centre, bool ducked);
+    void createDuckedBike(eng::Point centre);
+    // Off the bike (a glider was taken): the running body over where the wheels stood.
+    void leaveBike();
+    void placeSmoke();
+    // Frame 1 to 8 of this character on the bike, riding or ducked.
+    std::string bikeImage(int frame, bool ducked) const;
+    void runBikeDuckAnimation();
     // A jump, roll or exit marker met: acts only during an autorun (inside the world step).
     void onAutorunMarker(int type);
     // Restores Box2D 2.3's 1 kg and no rotational inertia for zero-density fixtures.
@@ -295,6 +316,7 @@ private:
     // What a body points at after a fatal hit: still "Player", but nobody's.
     BodyTag hitTag{nullptr};
     bool finishing = false; // the finish glide runs (PlayerLevelCompleteAnimation)
+    bool bikeBody = false;  // the body is a bike's (riding or ducked)
 
     static int boosterFrame; // 1 when the program starts
     eng::Point spawnPoint;  // where the body goes when there is no sprite to place it

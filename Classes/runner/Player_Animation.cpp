@@ -15,6 +15,9 @@
 // | TransitionRuntoSkate   | 2runtoskate/2runtoSkate%d.png       | 1-15   | 0.018   | once    |
 // | Skate                  | 2skate/2Skate%d.png                 | 0-35   | 0.025   | forever |
 // | TranisitionSkatetoRun  | 2skatetorun/2SkatetoRun%d.png       | 1-10   | 0.02    | once    |
+// | RunBikeAnimation       | bike_%d-ipad.png / 2bike/2bike%d.png | 1-8   | 0.04    | forever |
+// | (ducked on the bike)   | bikeDuck_%d-ipad.png /              | 1-8    | 0.04    | forever |
+// |                        | 2bike/2bikeDuck%d.png (rollSprite)  |        |         |         |
 //
 // A missing image loses its frame (the texture cache logs it once); an animation with
 // no frame left is not run.
@@ -45,6 +48,10 @@ constexpr FrameRange kHangToRun{"2hangtorun/2HangtoRun%d.png", 1, 10, 0.02f};
 constexpr FrameRange kRunToSkate{"2runtoskate/2runtoSkate%d.png", 1, 15, 0.018f};
 constexpr FrameRange kSkate{"2skate/2Skate%d.png", 0, 35, 0.025f};
 constexpr FrameRange kSkateToRun{"2skatetorun/2SkatetoRun%d.png", 1, 10, 0.02f};
+constexpr FrameRange kBikeFirst{"bike_%d-ipad.png", 1, 8, 0.04f};
+constexpr FrameRange kBikeSecond{"2bike/2bike%d.png", 1, 8, 0.04f};
+constexpr FrameRange kDuckFirst{"bikeDuck_%d-ipad.png", 1, 8, 0.04f};
+constexpr FrameRange kDuckSecond{"2bike/2bikeDuck%d.png", 1, 8, 0.04f};
 
 eng::RefPtr<eng::Animation> build(const FrameRange& range) {
     auto frames = eng::Animation::create();
@@ -110,6 +117,28 @@ void Player::TranisitionSkatetoRun() {
     if (!sprite || !secondCharacter()) return;
     sprite->stopActionByTag(kLoopActionTag);
     runAnimation(build(kSkateToRun).get(), false);
+}
+
+std::string Player::bikeImage(int frame, bool ducked) const {
+    const FrameRange& range = ducked ? (secondCharacter() ? kDuckSecond : kDuckFirst)
+                                     : (secondCharacter() ? kBikeSecond : kBikeFirst);
+    char name[96];
+    std::snprintf(name, sizeof name, range.pattern, frame);
+    return name;
+}
+
+void Player::RunBikeAnimation() {
+    if (!onGround || !sprite || !bikeBody) return;
+    if (sprite->getActionByTag(kLoopActionTag)) sprite->stopActionByTag(kLoopActionTag);
+    runAnimation(build(secondCharacter() ? kBikeSecond : kBikeFirst).get(), true);
+}
+
+void Player::runBikeDuckAnimation() {
+    if (!rollSprite) return;
+    auto frames = build(secondCharacter() ? kDuckSecond : kDuckFirst);
+    if (frames->frames().empty()) return;
+    // Untagged: the duck's sprite is his alone and goes, with its action, when he sits up.
+    rollSprite->runAction(eng::RepeatForever::create(eng::Animate::create(frames.get()).get()).get());
 }
 
 void Player::StopActionforPlayer() {

@@ -107,12 +107,16 @@ void Player::StartRunningAfterRolling() {
     if (holdsRoll(ceiling)) return;
 
     rollforPlayer = false;
-    DestroyPlayer();
     const eng::Point at(p.x, p.y + kRunAfterRollLift);
     if (bikeMode) {
+        DestroyPlayer();
         CreatePlayerWithBike(at);
-        SetSpeedUp(1.0f / 60.0f);
+        SetSpeedUp(1.0f / 60.0f); // the bike picks up a little speed as he sits up
+    } else if (bikeBody) {
+        leaveBike(); // a glider took the bike while he ducked
+        return;
     } else {
+        DestroyPlayer();
         CreatePlayerBody(at);
     }
     if (body) body->SetLinearVelocity(v);

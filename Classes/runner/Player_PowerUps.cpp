@@ -151,6 +151,7 @@ void Player::ExtraEffectsforPlayer(float dt) {
                                     : eng::Vec2((p.x + kEffectLeadX) * xOff, (p.y + kEffectLiftY) * yOff);
     if (autorunSprite) autorunSprite->setPosition(at);
     if (magnetSprite) magnetSprite->setPosition(at);
+    placeSmoke();
 
     // 3 to 5. The autorun: the warning gives the touches back; at the end it waits for a
     // roll to end.

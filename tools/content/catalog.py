@@ -18,12 +18,14 @@ def pairs(*stems):
 
 
 RUNNER1 = (seq("run_%d-ipad.png", 1, 14) + seq("run_%d.png", 1, 31) +
-           ["rollPlayer-ipad.png", "ropePlayer1.png", "stick_skate.png", "dirt.png", "dirt_1.png"])
+           ["rollPlayer-ipad.png", "ropePlayer1.png", "stick_skate.png", "dirt.png", "dirt_1.png"] +
+           seq("bike_%d-ipad.png", 1, 8) + seq("bikeDuck_%d-ipad.png", 1, 8))
 
 RUNNER2 = (seq("2run/2run%d.png", 0, 30) + seq("2runtohang/2runtoHang%d.png", 0, 9) +
            seq("2hang/2Hang%d.png", 1, 25) + seq("2hangtorun/2HangtoRun%d.png", 1, 10) +
            seq("2runtoskate/2runtoSkate%d.png", 1, 15) + seq("2skate/2Skate%d.png", 0, 35) +
-           seq("2skatetorun/2SkatetoRun%d.png", 1, 10))
+           seq("2skatetorun/2SkatetoRun%d.png", 1, 10) + seq("2bike/2bike%d.png", 1, 8) +
+           seq("2bike/2bikeDuck%d.png", 1, 8))
 
 OBSTACLE_FILES = (seq("spike_%d.png", 1, 3) + ["obs_deadBreaker.png"] + seq("1fg_%d.png", 1, 6) +
                   seq("2Bird%d.png", 1, 2) + seq("str_%d.png", 1, 8) +

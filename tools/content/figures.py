@@ -125,8 +125,11 @@ def grip(j):
 
 def placement(j, place, scale, canvas_h):
     """Pixel offset (ox, oy) of the hip for a placement description.
-    ('feet', x_px, y_from_bottom_px) or ('hands', x_px, y_from_bottom_px)."""
+    ('feet', x_px, y_from_bottom_px), ('hands', x_px, y_from_bottom_px) or
+    ('hip', x_px, y_from_bottom_px) (a rider on a seat)."""
     kind, x, yb = place
+    if kind == "hip":
+        return x, canvas_h - yb
     if kind == "feet":
         low = lowest_foot(j) - 0.028        # half a sole below the foot joints
         ox = x
@@ -138,8 +141,10 @@ def placement(j, place, scale, canvas_h):
     return ox, oy
 
 
-def render(pose, look, w, h, height_px, place, place_to=None, t=0.0, ss=4, flip=False):
-    """Draw one frame. place_to/t blend between two placements (transitions)."""
+def render(pose, look, w, h, height_px, place, place_to=None, t=0.0, ss=4, flip=False, middle=None):
+    """Draw one frame. place_to/t blend between two placements (transitions).
+    middle(art, F), when given, draws between the far limbs and the rest of the
+    figure (a vehicle he sits on); F maps figure units to canvas pixels."""
     scale = height_px / 1.07
     j = skeleton(pose)
     ox, oy = placement(j, place, scale, h)
@@ -188,6 +193,8 @@ def render(pose, look, w, h, height_px, place, place_to=None, t=0.0, ss=4, flip=
     # back to front
     arm("f", far_k)
     leg("f", far_k)
+    if middle is not None:
+        middle(a, F)
     if look.ponytail:
         base = (hx0 + HEAD_R * 0.95 * math.cos(up + 1.9), hy0 + HEAD_R * 0.95 * math.sin(up + 1.9))
         th = math.pi + 0.6 - pose.tail
@@ -307,3 +314,39 @@ def rope_still_pose(skating):
 def tuck_pose():
     return Pose(lean=0.9, head=0.3, thigh_n=2.1, knee_n=2.4, thigh_f=1.9, knee_f=2.5, arm_n=1.6, elbow_n=1.4,
                 arm_f=1.4, elbow_f=1.6)
+
+
+def reach(base, target, first, second, bend_forward):
+    """Two-bone reach in figure units: the angles (from straight down, forward
+    positive) of the first and second bone from `base` to `target`, the joint
+    between them bent forward (knees) or back and down (elbows). A target out of
+    reach is met at full stretch."""
+    dx, dy = target[0] - base[0], target[1] - base[1]
+    d = min(math.hypot(dx, dy), first + second - 1e-6)
+    phi = math.atan2(dx, -dy)
+    alpha = math.acos(max(-1.0, min(1.0, (first * first + d * d - second * second) / (2 * first * d))))
+    beta = math.acos(max(-1.0, min(1.0, (second * second + d * d - first * first) / (2 * second * d))))
+    if bend_forward:
+        return phi + alpha, phi - beta
+    return phi - alpha, phi + beta
+
+
+def seated_pose(lean, head, hip_px, pegs_px, grips_px, scale, tail=0.0):
+    """A rider: hip on the seat, feet on the pegs, hands on the grips. Positions
+    in canvas pixels with y up (near side first in each pair); scale is pixels
+    per figure unit."""
+    def fu(p):
+        return ((p[0] - hip_px[0]) / scale, (p[1] - hip_px[1]) / scale)
+    p = Pose(lean=lean, head=head, tail=tail)
+    for side, peg in zip(("n", "f"), pegs_px):
+        ankle = fu(peg)
+        thigh, shin = reach((0.0, 0.0), ankle, THIGH, SHIN, True)
+        setattr(p, "thigh_" + side, thigh)
+        setattr(p, "knee_" + side, thigh - shin)
+        setattr(p, "foot_" + side, -0.15)
+    shoulder = (math.sin(lean) * TORSO, math.cos(lean) * TORSO)
+    for side, grip_px in zip(("n", "f"), grips_px):
+        upper, fore = reach(shoulder, fu(grip_px), UPPER_ARM, FOREARM, False)
+        setattr(p, "arm_" + side, upper)
+        setattr(p, "elbow_" + side, fore - upper)
+    return p
