@@ -128,28 +128,27 @@ void Player::CreateActualBody() {
 
     b2PolygonShape chest;
     chest.SetAsBox(0.17f, 0.4f);
-    b2FixtureDef chestDef;
-    chestDef.shape = &chest;
-    chestDef.userData = bodyTag.fixtureUserData();
-    chestDef.friction = 0.2f;
-    chestDef.restitution = 0.0f;
-    chestDef.density = 0.0f;
-    body->CreateFixture(&chestDef);
+    addFixture(chest, 0.2f);
     setClassName(body, bodytag::kPlayer);
 
     b2CircleShape foot;
     foot.m_radius = kFootRadius;
     foot.m_p.Set(0.0f, kFootY);
-    b2FixtureDef footDef;
-    footDef.shape = &foot;
-    footDef.userData = bodyTag.fixtureUserData();
-    footDef.friction = 0.0f;
-    footDef.density = 0.0f;
-    body->CreateFixture(&footDef);
+    addFixture(foot, 0.0f);
     setClassName(body, bodytag::kPlayer);
 
     restoreUnitMass();
     lastPosition = bodyPosition();
+}
+
+void Player::addFixture(const b2Shape& shape, float friction) {
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.friction = friction;
+    fd.restitution = 0.0f;
+    fd.density = 0.0f;
+    fd.userData = bodyTag.fixtureUserData();
+    body->CreateFixture(&fd);
 }
 
 void Player::restoreUnitMass() {

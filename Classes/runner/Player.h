@@ -257,6 +257,8 @@ private:
     void runBikeDuckAnimation();
     // A jump, roll or exit marker met: acts only during an autorun (inside the world step).
     void onAutorunMarker(int type);
+    // One of his fixtures on `body`: density 0 (the unit mass is set after), his tag record.
+    void addFixture(const b2Shape& shape, float friction);
     // Restores Box2D 2.3's 1 kg and no rotational inertia for zero-density fixtures.
     void restoreUnitMass();
     // How many of his circles touch ground lines or platforms now, `ending` left out.

@@ -101,24 +101,14 @@ void Player::createBikeBody(eng::Point p, bool ducked) {
     const RiderBox& r = ducked ? kDucked : kRiding;
     b2PolygonShape rider;
     rider.SetAsBox(r.halfWidth, r.halfHeight, b2Vec2(r.centreX, r.centreY), 0.0f);
-    b2FixtureDef riderDef;
-    riderDef.shape = &rider;
-    riderDef.friction = 0.2f;
-    riderDef.density = 0.0f;
-    riderDef.userData = bodyTag.fixtureUserData();
-    body->CreateFixture(&riderDef);
+    addFixture(rider, 0.2f);
     // The wheels come last, so first in the fixture list: getPlayerPos reports a wheel's
     // lowest point, where the bike stands.
     for (const float x : {-kWheelX, kWheelX}) {
         b2CircleShape wheel;
         wheel.m_radius = kWheelRadius;
         wheel.m_p.Set(x, 0.0f);
-        b2FixtureDef wheelDef;
-        wheelDef.shape = &wheel;
-        wheelDef.friction = 0.0f; // the run speed is forced on him, as on foot
-        wheelDef.density = 0.0f;
-        wheelDef.userData = bodyTag.fixtureUserData();
-        body->CreateFixture(&wheelDef);
+        addFixture(wheel, 0.0f); // the run speed is forced on him, as on foot
     }
     setClassName(body, bodytag::kPlayer);
     restoreUnitMass();

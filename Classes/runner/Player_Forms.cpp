@@ -72,12 +72,7 @@ void Player::RollPlayerWithOutBike() {
     b2CircleShape ball;
     ball.m_radius = kBallRadius;
     ball.m_p.SetZero();
-    b2FixtureDef fd;
-    fd.shape = &ball;
-    fd.friction = 1.0f;
-    fd.density = 0.0f;
-    fd.userData = bodyTag.fixtureUserData();
-    body->CreateFixture(&fd);
+    addFixture(ball, 1.0f);
     restoreUnitMass();
 
     body->SetLinearVelocity(v);

@@ -109,6 +109,32 @@ protected:
         body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
     }
 
+    // Frames until `done` holds, `limit` at the most; how many that took (a failure when
+    // it never holds).
+    template <class Pred>
+    int framesUntil(Pred done, int limit = 2000) {
+        int n = 0;
+        while (!done() && n < limit) {
+            frames(1);
+            ++n;
+        }
+        EXPECT_TRUE(done()) << "not within " << limit << " frames";
+        return n;
+    }
+
+    // Level `level` of the theme made of `assets` (which must hold ground at y 80 there),
+    // the runner standing on it at x 100 when this returns.
+    void openStanding(int theme, int level, const std::string& assets) {
+        writeLevel(level, assets);
+        if (theme == kJungle) store->setIntegerForKey("StoredLevel", level);
+        open(theme, level);
+        frames(1);
+        ASSERT_NE(runner().getPlayerBody(), nullptr);
+        placeRunner({100, 80});
+        for (int i = 0; i < 10 && !runner().isOnGround(); ++i) frames(1);
+        ASSERT_TRUE(runner().isOnGround());
+    }
+
     test::TempDir dir;
     std::unique_ptr<eng::SettingsStore> store;
     eng::RefPtr<GameScene> scene;

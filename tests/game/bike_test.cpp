@@ -24,15 +24,7 @@ constexpr const char* kLowPlatform =
 
 class BikeTest : public GameTest {
 protected:
-    void level(const std::string& assets = "") {
-        writeLevel(2, std::string(kGround) + assets);
-        open(kCity, 2);
-        frames(1);
-        ASSERT_NE(body(), nullptr);
-        placeRunner({100, 80});
-        for (int i = 0; i < 10 && !runner().isOnGround(); ++i) frames(1);
-        ASSERT_TRUE(runner().isOnGround());
-    }
+    void level(const std::string& assets = "") { openStanding(kCity, 2, std::string(kGround) + assets); }
     b2Body* body() const { return runner().getPlayerBody(); }
     // The bike pickup as the dispatcher reports it; the update builds the bike.
     void takeBike() {

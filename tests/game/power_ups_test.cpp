@@ -33,25 +33,7 @@ protected:
         store->setBoolForKey("sound", true);
     }
     // City level `n` of a long ground line, the runner standing on it at x 100.
-    void level(int n = 2) {
-        writeLevel(n, kGround);
-        open(kCity, n);
-        frames(1);
-        ASSERT_NE(runner().getPlayerBody(), nullptr);
-        placeRunner({100, 80});
-        for (int i = 0; i < 10 && !runner().isOnGround(); ++i) frames(1);
-        ASSERT_TRUE(runner().isOnGround());
-    }
-    template <class Pred>
-    int until(Pred done, int limit = 2000) {
-        int n = 0;
-        while (!done() && n < limit) {
-            frames(1);
-            ++n;
-        }
-        EXPECT_TRUE(done()) << "not within " << limit << " frames";
-        return n;
-    }
+    void level(int n = 2) { openStanding(kCity, n, kGround); }
     static int effects(const std::string& file) {
         int n = 0;
         for (const auto& r : eng::AudioEngine::getInstance().requests()) n += r.kind == "effect" && r.file == file;
@@ -122,10 +104,10 @@ TEST_F(PowerUpsTest, ABoosterDuringABoosterChangesNothingAndOneCutShortIsContinu
     frames(100 - count - 1);
     ASSERT_EQ(Player::getBoosterFrame(), 100);
     runner().onTouchObstacle(10);
-    until([&] { return layer().isLevelFailed(); });
+    framesUntil([&] { return layer().isLevelFailed(); });
     EXPECT_EQ(Player::getBoosterFrame(), 100) << "no count while he falls: nothing starts after a hit";
     layer().onContinueBtnClicked(nullptr);
-    until([&] { return runner().getPlayerBody() && runner().isOnGround(); });
+    framesUntil([&] { return runner().getPlayerBody() && runner().isOnGround(); });
     EXPECT_EQ(runner().getRunSpeed(), 8.0f) << "a new runner";
     EXPECT_FALSE(runner().isBoosterOn());
     runner().onTouchObstacle(ot::kBooster);
@@ -135,7 +117,7 @@ TEST_F(PowerUpsTest, ABoosterDuringABoosterChangesNothingAndOneCutShortIsContinu
         ++up;
     }
     EXPECT_EQ(up, 81) << "frames 100 to 180 speed him up";
-    EXPECT_EQ(until([&] { return !runner().isBoosterOn(); }), 181) << "then 180 of slowing down";
+    EXPECT_EQ(framesUntil([&] { return !runner().isBoosterOn(); }), 181) << "then 180 of slowing down";
     EXPECT_EQ(runner().getRunSpeed(), 10.0f);
 }
 
@@ -155,11 +137,11 @@ TEST_F(PowerUpsTest, TheMagnetLasts2LevelsPlus5SecondsAndWarnsFrom2LevelsPlus3) 
         EXPECT_EQ(ring->getChildren().front()->describeImage(), "Magnet.png");
         EXPECT_TRUE(layer().getMagnetTouched()) << "the manager pulls stars";
 
-        const int warn = until([&] { return runner().isMagnetWarned(); });
+        const int warn = framesUntil([&] { return runner().isMagnetWarned(); });
         EXPECT_NEAR(warn, (2 * magnetLevel + 3) * 60, 1);
         frames(6);
         EXPECT_LT(ring->getScaleX(), 0.95f) << "the ring pulses";
-        const int end = warn + 6 + until([&] { return !runner().getMagnetTouched(); });
+        const int end = warn + 6 + framesUntil([&] { return !runner().getMagnetTouched(); });
         EXPECT_NEAR(end, (2 * magnetLevel + 5) * 60, 1);
         EXPECT_EQ(runner().getMagnetSprite(), nullptr);
         EXPECT_FALSE(runner().isMagnetWarned());
@@ -183,7 +165,7 @@ TEST_F(PowerUpsTest, ASecondMagnetRestartsTheTimeWithANewRingAndNoSecondWarning)
     EXPECT_EQ(runner().getMagnetSprite()->getNumberOfRunningActions(), 0u) << "no pulse the second time";
     EXPECT_EQ(runner().getMagnetSprite()->getScaleX(), 0.95f);
     EXPECT_TRUE(runner().getMagnetTouched());
-    EXPECT_NEAR(until([&] { return !runner().getMagnetTouched(); }), 60, 1) << "5 s after the second";
+    EXPECT_NEAR(framesUntil([&] { return !runner().getMagnetTouched(); }), 60, 1) << "5 s after the second";
 }
 
 TEST_F(PowerUpsTest, TheRingsFollowHimAndTheBallAndThePauseScreenHidesThem) {
@@ -233,7 +215,7 @@ TEST_F(PowerUpsTest, AnAutorunHoldsTheTouchesUntil8SecondsAndEndsAt10) {
     tapLeft();
     frames(1);
     EXPECT_TRUE(runner().isOnGround()) << "refused";
-    const int warned = 16 + until([&] { return !layer().isInputBlocked(); });
+    const int warned = 16 + framesUntil([&] { return !layer().isInputBlocked(); });
     EXPECT_NEAR(warned, 480, 1);
     EXPECT_TRUE(runner().isAutorunWarned());
     EXPECT_EQ(ring->getOpacity(), 150);
@@ -242,7 +224,7 @@ TEST_F(PowerUpsTest, AnAutorunHoldsTheTouchesUntil8SecondsAndEndsAt10) {
     EXPECT_FALSE(runner().isOnGround()) << "the touches are his again";
     EXPECT_TRUE(runner().isAutorunOn());
 
-    const int ended = warned + 1 + until([&] { return !runner().isAutorunOn(); });
+    const int ended = warned + 1 + framesUntil([&] { return !runner().isAutorunOn(); });
     EXPECT_NEAR(ended, 600, 1);
     EXPECT_EQ(runner().getSprAutoRun(), nullptr);
     EXPECT_TRUE(layer().getAutorunButton()->isVisible());
@@ -335,7 +317,7 @@ TEST_F(PowerUpsTest, TheFirstLevelsInstructionsDoNotHandBackTheTouchesOfAnAutoru
     level(1); // the instructions show on level 1 and go after 7.5 s
     frames(30);
     layer().AutoRunClicked(true);
-    const int gone = until([&] { return !layer().isInputBlocked(); });
+    const int gone = framesUntil([&] { return !layer().isInputBlocked(); });
     EXPECT_NEAR(gone, 480, 1) << "the autorun's 8 s, not the overlay's 7.5 s";
 }
 

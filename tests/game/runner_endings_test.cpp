@@ -36,28 +36,8 @@ protected:
         store->setIntegerForKey("level", 1);
     }
     // City level 1 of the ground and `assets`, the runner standing on the ground at x 100.
-    void level(const std::string& assets, int theme = kCity) {
-        writeLevel(1, std::string(kGround) + assets);
-        if (theme == kJungle) store->setIntegerForKey("StoredLevel", 1);
-        open(theme, 1);
-        frames(1);
-        ASSERT_NE(body(), nullptr);
-        placeRunner({100, 80});
-        for (int i = 0; i < 10 && !runner().isOnGround(); ++i) frames(1);
-        ASSERT_TRUE(runner().isOnGround());
-    }
+    void level(const std::string& assets, int theme = kCity) { openStanding(theme, 1, std::string(kGround) + assets); }
     b2Body* body() const { return runner().getPlayerBody(); }
-    // Frames until `done` holds (at most `limit`); how many it took.
-    template <class Pred>
-    int until(Pred done, int limit = 600) {
-        int n = 0;
-        while (!done() && n < limit) {
-            frames(1);
-            ++n;
-        }
-        EXPECT_TRUE(done()) << "not within " << limit << " frames";
-        return n;
-    }
     void roll() { runner().onTouchBegin({900, 100}); }
     eng::Node* gameScene() const { return layer().getParent(); }
     bool levelCompletePopup() const { return item(layer().getPopupMenu(), "1next_normal.png") != nullptr; }
@@ -71,7 +51,7 @@ TEST_F(EndingsTest, AHitFlingsHimUpThroughEverythingSpinningAndTheAttemptFailsHa
         level(obstacle(300, 65, kSpikes) + obstacle(285, 140, obstacletype::kStar) +
               obstacle(278, 0, obstacletype::kSpring));
         if (rolling) roll();
-        until([&] { return runner().getTouchObstacle(); });
+        framesUntil([&] { return runner().getTouchObstacle(); });
         const float vyAtHit = body()->GetLinearVelocity().y;
 
         EXPECT_TRUE(runner().getStopCamera());
@@ -98,11 +78,11 @@ TEST_F(EndingsTest, AHitFlingsHimUpThroughEverythingSpinningAndTheAttemptFailsHa
             EXPECT_NEAR(runner().getPlayerSprite()->getRotation(), body()->GetAngle() * 57.29578f, 0.01f);
         }
 
-        until([&] { return layer().getIsPaused(); });
+        framesUntil([&] { return layer().getIsPaused(); });
         EXPECT_LE(body()->GetPosition().y * 32, -20.0f) << "through the ground, out of the level";
         EXPECT_EQ(store->getIntegerForKey("NewStarCount"), 0) << "the star on the way was not taken";
         EXPECT_FALSE(runner().getTouchSpring()) << "nor the spring";
-        EXPECT_EQ(until([&] { return layer().isLevelFailed(); }), 30) << "0.5 s after the fall";
+        EXPECT_EQ(framesUntil([&] { return layer().isLevelFailed(); }), 30) << "0.5 s after the fall";
         EXPECT_TRUE(item(layer().getPopupMenu(), "continue_normal.png"));
         EXPECT_EQ(store->getIntegerForKey("CurrentLevel"), 1);
         scene.reset();
@@ -119,7 +99,7 @@ TEST_F(EndingsTest, AHitAndTheEndFlagInOneStepEndInDeath) {
     EXPECT_TRUE(runner().isLevelEndReached());
     EXPECT_FALSE(runner().isFinishing());
     EXPECT_TRUE(body()->GetFixtureList()->IsSensor()) << "flung";
-    until([&] { return layer().isLevelFailed(); });
+    framesUntil([&] { return layer().isLevelFailed(); });
     EXPECT_FALSE(layer().isLevelEnd());
     EXPECT_EQ(store->getIntegerForKey("CurrentLevel"), 1);
     EXPECT_EQ(store->getIntegerForKey("level"), 1);
@@ -130,7 +110,7 @@ TEST_F(EndingsTest, TheEndFlagCompletesACityLevelAfterAGlideRunningOrRolling) {
         SCOPED_TRACE(rolling ? "rolling" : "running");
         level(obstacle(400, 67.5f, obstacletype::kCityEndFlag));
         if (rolling) roll();
-        until([&] { return runner().isFinishing(); });
+        framesUntil([&] { return runner().isFinishing(); });
         EXPECT_TRUE(runner().getStopCamera());
         EXPECT_TRUE(layer().isInputBlocked()) << "touches off";
         EXPECT_EQ(body()->GetGravityScale(), 0.0f);
@@ -138,7 +118,7 @@ TEST_F(EndingsTest, TheEndFlagCompletesACityLevelAfterAGlideRunningOrRolling) {
         EXPECT_FALSE(runner().getRollforPlayer());
 
         // 0.3 s on, the body goes and the level is complete.
-        EXPECT_EQ(until([&] { return !runner().isFinishing(); }), 18);
+        EXPECT_EQ(framesUntil([&] { return !runner().isFinishing(); }), 18);
         EXPECT_EQ(body(), nullptr);
         EXPECT_TRUE(layer().isLevelEnd());
         EXPECT_TRUE(layer().getIsPaused());
@@ -149,7 +129,7 @@ TEST_F(EndingsTest, TheEndFlagCompletesACityLevelAfterAGlideRunningOrRolling) {
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(rolling ? runner().getPlayerSprite() : runner().getRollSprite(), nullptr);
-        EXPECT_EQ(until([&] { return levelCompletePopup(); }), 42) << "0.7 s later the popup";
+        EXPECT_EQ(framesUntil([&] { return levelCompletePopup(); }), 42) << "0.7 s later the popup";
         scene.reset();
         eng::Director::purge();
         store->setIntegerForKey("level", 1);
@@ -198,12 +178,12 @@ TEST_F(EndingsTest, PauseRequestsDuringTheGlideAreIgnoredAndTheLevelCompletes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         level(obstacle(400, 67.5f, obstacletype::kCityEndFlag));
-        until([&] { return runner().isFinishing(); });
+        framesUntil([&] { return runner().isFinishing(); });
         frames(5);
         c.ask();
         EXPECT_FALSE(layer().getIsPaused());
         EXPECT_EQ(layer().getPopupMenu(), nullptr) << "no pause screen";
-        until([&] { return levelCompletePopup(); }, 60);
+        framesUntil([&] { return levelCompletePopup(); }, 60);
         EXPECT_EQ(store->getIntegerForKey("CurrentLevel"), 2);
         scene.reset();
         eng::Director::purge();
