@@ -194,17 +194,26 @@ TEST(Explorer, ASnapshotPlaysOnAsTheRunFromTheStart) {
     EXPECT_FALSE(whole.trace.back().rolling);
 }
 
+// Every stage a floor with a gap to jump; platforms only, as chained stages need.
+void writeGapStages(const test::TempDir& dir) {
+    for (int n = 1; n <= 24; ++n)
+        dir.write("LevelData" + std::to_string(n) + ".xml",
+                  level({platform(0, 500, 0, 50), platform(600, 1000, 0, 50),
+                         R"(<Asset AssetType="Obstacle" PosX1="300" PosY1="65" Type="6"/>)"}));
+}
+
 TEST(RouteSearch, TheEndlessRunPassesTheStagesAskedFor) {
+    test::TempDir dir;
+    writeGapStages(dir);
     CheckOptions o;
-    o.resources = {std::string(MIRELOCK_TEST_DIR) + "/game/fixtures"};
+    o.resources = {dir.path()};
     const CheckResult r = checkJungle(7, 3, o);
     ASSERT_TRUE(r.finished()) << describe(r, false);
-    EXPECT_GE(r.stageLevels.size(), 3u) << describe(r, false);
-    EXPECT_EQ(r.search.end.stages, 3);
+    EXPECT_EQ(r.stageLevels.size(), 3u) << describe(r, false);
+    EXPECT_GE(r.search.route.size(), 3u) << "a jump a stage";
 
-    // The script through the launcher: at the frame the checker stopped, he is where it
-    // saw him, still running.
-    test::TempDir dir;
+    // The script through the launcher, judged as the checker judges: three stages run
+    // through, no attempt failed on the way.
     desktop::Options launch;
     launch.headless = true;
     launch.jungle = true;
@@ -213,13 +222,16 @@ TEST(RouteSearch, TheEndlessRunPassesTheStagesAskedFor) {
     launch.settings = {{"isFirstLaunch", "true"}};
     launch.dataDir = dir.file("data");
     launch.inputFile = dir.write("jungle.txt", routeScript(r));
-    launch.dumpFile = dir.file("end.json");
-    launch.frames = r.search.end.frame;
-    ASSERT_EQ(desktop::runGame(launch), 0);
-    std::ifstream in(launch.dumpFile);
-    const json end = json::parse(in);
-    EXPECT_FALSE(end["game"]["paused"].get<bool>());
-    EXPECT_NEAR(end["game"]["runner"]["x"].get<double>(), r.search.end.x, 0.01);
+    launch.frames = r.search.end.frame + 60;
+    auto observe = makeObserver(Goal{true, 0, 3});
+    Outcome outcome = Outcome::Playing;
+    desktop::RunHooks hooks;
+    hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>&) {
+        if (frame > 0 && outcome == Outcome::Playing) outcome = observe(frame).outcome;
+        return outcome == Outcome::Playing;
+    };
+    ASSERT_EQ(desktop::runGame(launch, &hooks), 0);
+    EXPECT_EQ(outcome, Outcome::Finished) << outcomeName(outcome);
 }
 
 } // namespace

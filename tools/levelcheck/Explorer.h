@@ -54,7 +54,7 @@ struct Probe {
     int stars = 0;  // stars picked up in this run
     int flags = 0;  // checkpoint flags passed
     int stages = 0; // jungle stages passed
-    int endlessLevel = 0; // jungle: the level chained last
+    int endlessLevel = 0; // jungle: the level of the stage the runner is in
     Outcome outcome = Outcome::Playing;
 };
 

@@ -15,7 +15,9 @@ namespace {
 
 struct Observer {
     Goal goal;
-    std::vector<float> stageStarts; // jungle: x of every chained stage's start after the first
+    // Jungle: the first stage's level, then the start (x) and level of every chained stage.
+    int firstLevel = 0;
+    std::vector<std::pair<float, int>> stages;
 
     Probe operator()(long frame) {
         Probe p;
@@ -43,10 +45,16 @@ struct Observer {
         p.flags = layer->getFlagsCollected();
 
         if (goal.jungle) {
-            p.endlessLevel = layer->getInfiniteLevel();
+            if (!firstLevel) firstLevel = store->getIntegerForKey("StoredLevel");
             const float offset = layer->getChainedOffset();
-            if (offset > 0.0f && (stageStarts.empty() || offset > stageStarts.back())) stageStarts.push_back(offset);
-            for (float start : stageStarts) p.stages += at.x >= start ? 1 : 0;
+            if (offset > 0.0f && (stages.empty() || offset > stages.back().first))
+                stages.emplace_back(offset, layer->getInfiniteLevel());
+            p.endlessLevel = firstLevel;
+            for (const auto& [start, level] : stages) {
+                if (at.x < start) break;
+                ++p.stages;
+                p.endlessLevel = level;
+            }
             if (p.stages >= goal.stages) p.outcome = Outcome::Finished;
         } else if (store->getIntegerForKey("CurrentLevel") != goal.level) {
             p.outcome = Outcome::Finished;

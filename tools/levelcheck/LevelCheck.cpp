@@ -108,8 +108,10 @@ CheckResult checkJungle(unsigned seed, int stages, const CheckOptions& options) 
     CheckOptions withSeed = options;
     withSeed.seed = seed;
     search(Goal{true, 0, stages}, withSeed, out);
+    // The route ends as the runner enters the stage after the last one asked for.
     for (const Probe& p : out.search.trace)
-        if (p.endlessLevel > 0 && (out.stageLevels.empty() || out.stageLevels.back() != p.endlessLevel))
+        if (p.endlessLevel > 0 && p.stages < stages &&
+            (out.stageLevels.empty() || out.stageLevels.back() != p.endlessLevel))
             out.stageLevels.push_back(p.endlessLevel);
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return out;
@@ -235,7 +237,7 @@ const char* kUsage =
     "  --resources DIR    a resource folder searched before the game's own (repeatable)\n"
     "  --margins          list the margin of every press\n"
     "  --no-margins       do not measure margins (quicker)\n"
-    "  --budget N         frames the search may play per level (default 20000000)\n"
+    "  --budget N         frames the search may play per level (default 5000000)\n"
     "  --help             this text\n";
 
 bool parseNumber(const char* text, long lo, long hi, long& out) {

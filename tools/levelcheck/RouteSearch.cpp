@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace levelcheck {
@@ -96,6 +97,10 @@ private:
     std::optional<std::vector<Press>> solve(const Node& node) {
         if (node.end.outcome == Outcome::Finished) return node.route;
         if (!ended(node.end.outcome) || !budgetLeft()) return std::nullopt;
+        // Every end at one place is the same obstacle met again; after a few searches
+        // from there, more ways of reaching it will not get past it.
+        if (++m_searchesAt[long(std::floor(node.end.x / m_limits.placeWidth))] > m_limits.retriesPerPlace)
+            return std::nullopt;
         const long death = endingFrame(node.end);
         const long lo = std::max({node.minStart, death - m_limits.window, m_ex.frameOf(node.base)});
         const long hi = death - 1;
@@ -246,6 +251,7 @@ private:
 
     Explorer& m_ex;
     SearchLimits m_limits;
+    std::map<long, int> m_searchesAt; // by place (x / placeWidth): searches that began from an end there
     Ending m_furthest;
     bool m_outOfBudget = false;
 };

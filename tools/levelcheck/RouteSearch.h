@@ -9,8 +9,11 @@
 // the middle of the widest run of neighbouring frames is taken first (the timing a
 // player is most likely to hit); presses that only end later come after. Then the search
 // plays on from there; when nothing works it goes back and takes the next choice
-// (depth first, `branches` choices per end). Every attempt plays from a snapshot (see
-// Explorer) a few frames before its press, so no attempt replays the level from its start.
+// (depth first, `branches` choices per end). A place where `retriesPerPlace` searches
+// have ended already (within `placeWidth` of x) is not searched from again: a level
+// with one impossible spot fails in seconds instead of trying every way of getting
+// there. Every attempt plays from a snapshot (see Explorer) a few frames before its
+// press, so no attempt replays the level from its start.
 //
 // The margin of a press on the route is the number of frames it may start at (the press
 // moved as a whole, the rest of the route unchanged) with the route still finishing.
@@ -26,11 +29,13 @@ namespace levelcheck {
 
 struct SearchLimits {
     long maxFrames = 60L * 60 * 10;   // an attempt still running after this has not finished (10 minutes)
-    long budgetFrames = 20'000'000;   // frames all attempts of one search may play together
+    long budgetFrames = 5'000'000;    // frames all attempts of one search may play together
     long window = 120;                // frames before an end where a press may avoid it
     long horizonFrames = 150;         // a press avoids an end if within this many frames...
     float horizonX = 160.0f;          // ...the runner gets this far beyond it (grid units)
     int branches = 3;                 // choices tried per end before going back
+    int retriesPerPlace = 8;          // searches from ends at one place before it counts as a dead end
+    float placeWidth = 60.0f;         // grid units: ends this close count as one place
     long marginCap = 30;              // frames looked at either way when measuring a margin
 };
 
