@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "GameProbe.h"
 #include "Launcher.h"
 #include "assets/FileUtils.h"
 #include "base/Log.h"
+#include "storage/SettingsStore.h"
 
 namespace levelcheck {
 
@@ -77,6 +80,37 @@ void search(const Goal& goal, const CheckOptions& options, CheckResult& out) {
         if (line.rfind("levelcheck:", 0) == 0) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Plays the route found as `mirelock3 --level N --input FILE` plays it, with another
+// seed and a store on disk: whether it still reaches the finish.
+bool finishesWithSeed(const CheckResult& r, const CheckOptions& options, unsigned seed) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("levelcheck-" + std::to_string(getpid()) + "-" + std::to_string(r.level));
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string script = (dir / "route.txt").string();
+    std::ofstream(script) << routeScript(r);
+    desktop::Options o;
+    o.headless = true;
+    o.level = r.level;
+    o.seed = seed;
+    o.resources = options.resources;
+    o.settings = {{"isFirstLaunch", "true"}};
+    o.dataDir = (dir / "data").string();
+    o.inputFile = script;
+    o.frames = r.search.end.frame + 60;
+    bool finished = false;
+    desktop::RunHooks hooks;
+    hooks.beforeFrame = [&](long, std::vector<desktop::ScriptEvent>&) {
+        auto* store = eng::UserDefault::getInstance();
+        finished = finished || (store && store->getIntegerForKey("CurrentLevel") != r.level);
+        return !finished;
+    };
+    eng::LogCapture quiet;
+    desktop::runGame(o, &hooks);
+    std::filesystem::remove_all(dir, ec);
+    return finished;
+}
+
 } // namespace
 
 int CheckResult::tightest() const {
@@ -94,6 +128,11 @@ CheckResult checkLevel(int level, const CheckOptions& options) {
     useResources(options.resources);
     out.lint = lintLevel(level);
     if (out.lint.found) search(Goal{false, level, 0}, options, out);
+    // The route must not depend on the random draws: a player's --seed is any.
+    if (out.finished() && !finishesWithSeed(out, options, options.seed + 1))
+        out.lint.findings.push_back({true, "the route finishes with seed " + std::to_string(options.seed) +
+                                               " but not with seed " + std::to_string(options.seed + 1) +
+                                               ": the level plays differently with the random draws"});
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return out;
 }
