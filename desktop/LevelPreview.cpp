@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "InputScript.h"
+#include "PictureNodes.h"
 #include "Launcher.h"
 #include "app/AppGlobals.h"
 #include "assets/FileUtils.h"
@@ -19,7 +20,6 @@
 #include "obstacles/ObstacleTypes.h"
 #include "platform/Platform.h"
 #include "runner/Player.h"
-#include "scene/Label.h"
 #include "storage/SettingsStore.h"
 #include "terrain/LineManager.h"
 #include "terrain/RectangleManager.h"
@@ -146,7 +146,16 @@ void showEverything(GameLayer& layer) {
         eng::Sprite* sprite = o->getObsSprite();
         if (!sprite) continue;
         sprite->setVisible(true);
-        if (obstacletype::isMarker(o->getObstacleType())) sprite->setOpacity(110);
+        // The autorun's markers, never seen in play: faint, in the colours of the route's
+        // taps (jump) and holds (roll); the one that ends a roll grey.
+        const int type = o->getObstacleType();
+        if (obstacletype::isMarker(type)) {
+            sprite->setOpacity(170);
+            const eng::Color4B c = type == obstacletype::kJumpMarker ? kTapColour
+                                   : type == obstacletype::kRollMarker ? kHoldColour
+                                                                       : kRulerColour;
+            sprite->setColor(eng::Color3B{c.r, c.g, c.b});
+        }
     }
     if (Player* runner = layer.getPlayerObject()) {
         for (eng::Node* n : {static_cast<eng::Node*>(runner->getPlayerSprite()),
@@ -157,26 +166,8 @@ void showEverything(GameLayer& layer) {
 
 eng::Point points(eng::Point grid) { return {grid.x * xOff, grid.y * yOff}; }
 
-// A straight stroke from a to b (design points), `width` thick.
-void addStroke(eng::Node& into, eng::Point a, eng::Point b, float width, const eng::Color4B& colour) {
-    const eng::Point d = b - a;
-    const float length = d.length();
-    if (length < 0.5f) return;
-    auto stroke = eng::LayerColor::create(colour, length, width);
-    // A layer turns about its middle, which sits half way along the stroke.
-    const eng::Point mid = (a + b) * 0.5f;
-    stroke->setPosition(eng::Vec2(mid.x - length / 2.0f, mid.y - width / 2.0f));
-    stroke->setRotation(-std::atan2(d.y, d.x) * 57.29578f);
-    into.addChild(stroke.get());
-}
-
 void addLabel(eng::Node& into, const std::string& text, eng::Point at, float size) {
-    if (auto label = eng::Label::createWithTTF(text, "LithosPro-Regular.ttf", size)) {
-        label->setAnchorPoint(eng::Vec2(0.0f, 0.0f));
-        label->setPosition(at);
-        label->setColor(eng::Color3B{kRulerColour.r, kRulerColour.g, kRulerColour.b});
-        into.addChild(label.get());
-    }
+    addText(into, text, "LithosPro-Regular.ttf", size, at, eng::Vec2(0.0f, 0.0f), kRulerColour);
 }
 
 // The ruler, the title, the blades' paths and the route, in the unscaled layer's points so
@@ -231,10 +222,7 @@ eng::RefPtr<eng::Layer> makeOverlay(const Extent& e, const Route& route, int lev
         auto it = route.at.find(f);
         if (it == route.at.end()) continue;
         const eng::Point c = middle(it->second);
-        auto mark = eng::LayerColor::create(kTapColour, 18.0f, 18.0f);
-        mark->setPosition(eng::Vec2(c.x - 9.0f, c.y - 9.0f));
-        mark->setRotation(45.0f);
-        overlay->addChild(mark.get());
+        addBox(*overlay, c.x - 9.0f, c.y - 9.0f, 18.0f, 18.0f, kTapColour)->setRotation(45.0f); // a diamond
     }
     return overlay;
 }

@@ -2,8 +2,9 @@
 // `mirelock3 --preview N FILE.png`: the whole of city level N in one wide picture, for
 // its designer. The level is built by the game as for play; the picture shows every
 // ground line, platform, rope, obstacle and pickup at its place with its image over a
-// plain sky (the scenery is left out), the autorun markers faint, a ruler of x (the
-// file's units) across it, and, when the level has a stored route (replays/levelN.txt in
+// plain sky (the scenery is left out), the autorun markers faint (jump yellow, roll
+// blue, stop rolling grey), the moving blades' paths, guides numbered along x (the
+// file's units), and, when the level has a stored route (replays/levelN.txt in
 // the resource folder its level file comes from), the route the runner takes as a red
 // line with its presses marked: taps as yellow diamonds, holds in blue.
 //

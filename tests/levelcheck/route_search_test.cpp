@@ -223,13 +223,8 @@ TEST(RouteSearch, TheEndlessRunPassesTheStagesAskedFor) {
     launch.dataDir = dir.file("data");
     launch.inputFile = dir.write("jungle.txt", routeScript(r));
     launch.frames = r.search.end.frame + 60;
-    auto observe = makeObserver(Goal{true, 0, 3});
-    Outcome outcome = Outcome::Playing;
-    desktop::RunHooks hooks;
-    hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>&) {
-        if (frame > 0 && outcome == Outcome::Playing) outcome = observe(frame).outcome;
-        return outcome == Outcome::Playing;
-    };
+    Outcome outcome;
+    const desktop::RunHooks hooks = watchOutcome(Goal{true, 0, 3}, outcome);
     ASSERT_EQ(desktop::runGame(launch, &hooks), 0);
     EXPECT_EQ(outcome, Outcome::Finished) << outcomeName(outcome);
 }

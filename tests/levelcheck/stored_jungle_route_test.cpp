@@ -42,13 +42,8 @@ TEST(StoredJungleRoute, RunsThroughFiveStages) {
     o.dataDir = dir.file("data");
     o.inputFile = route.string();
     o.frames = 60L * 60 * 20;
-    auto observe = makeObserver(Goal{true, 0, kStages});
-    Outcome outcome = Outcome::Playing;
-    desktop::RunHooks hooks;
-    hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>&) {
-        if (frame > 0 && outcome == Outcome::Playing) outcome = observe(frame).outcome;
-        return outcome == Outcome::Playing;
-    };
+    Outcome outcome;
+    const desktop::RunHooks hooks = watchOutcome(Goal{true, 0, kStages}, outcome);
     ASSERT_EQ(desktop::runGame(o, &hooks), 0);
     EXPECT_EQ(outcome, Outcome::Finished) << route.filename() << " with seed " << seed << ": " << outcomeName(outcome);
 }

@@ -249,15 +249,7 @@ bool Explorer::awaitReport() {
             while (read(m_notify[0], &byte, 1) < 0 && errno == EINTR) {
             }
         }
-        int status = 0;
-        pid_t pid;
-        while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
-            if (pid == m_shared->copy.load() && !m_shared->reported.load()) {
-                m_shared->crashed = true;
-                m_shared->crashStatus = status;
-                m_shared->reported = true;
-            }
-        }
+        reapChildren(); // copies orphaned when their snapshot was ended are the driver's
         if (m_shared->reported.load()) return true;
     }
 }
@@ -327,6 +319,8 @@ void Explorer::waitAsSnapshot(long frame) {
 }
 
 void Explorer::reapChildren() {
+    // The copy playing now may die before it reports (a crash in the game): whoever
+    // reaps it reports for it. A byte left on the pipe by the driver itself is harmless.
     int status = 0;
     pid_t pid;
     while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {

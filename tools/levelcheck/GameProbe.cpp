@@ -73,4 +73,14 @@ Explorer::Observe makeObserver(const Goal& goal) {
     return [observer](long frame) { return (*observer)(frame); };
 }
 
+desktop::RunHooks watchOutcome(const Goal& goal, Outcome& outcome) {
+    desktop::RunHooks hooks;
+    outcome = Outcome::Playing;
+    hooks.beforeFrame = [observe = makeObserver(goal), &outcome](long frame, std::vector<desktop::ScriptEvent>&) {
+        if (frame > 0 && outcome == Outcome::Playing) outcome = observe(frame).outcome;
+        return outcome == Outcome::Playing;
+    };
+    return hooks;
+}
+
 } // namespace levelcheck

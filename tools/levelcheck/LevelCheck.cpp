@@ -13,7 +13,6 @@
 #include "Launcher.h"
 #include "assets/FileUtils.h"
 #include "base/Log.h"
-#include "storage/SettingsStore.h"
 
 namespace levelcheck {
 
@@ -98,17 +97,12 @@ bool finishesWithSeed(const CheckResult& r, const CheckOptions& options, unsigne
     o.dataDir = (dir / "data").string();
     o.inputFile = script;
     o.frames = r.search.end.frame + 60;
-    bool finished = false;
-    desktop::RunHooks hooks;
-    hooks.beforeFrame = [&](long, std::vector<desktop::ScriptEvent>&) {
-        auto* store = eng::UserDefault::getInstance();
-        finished = finished || (store && store->getIntegerForKey("CurrentLevel") != r.level);
-        return !finished;
-    };
+    Outcome outcome;
+    const desktop::RunHooks hooks = watchOutcome(Goal{false, r.level, 0}, outcome);
     eng::LogCapture quiet;
     desktop::runGame(o, &hooks);
     std::filesystem::remove_all(dir, ec);
-    return finished;
+    return outcome == Outcome::Finished;
 }
 
 } // namespace

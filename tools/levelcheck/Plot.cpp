@@ -10,8 +10,7 @@
 
 #include "Backends.h"
 #include "LevelCheck.h"
-#include "scene/Label.h"
-#include "scene/Layer.h"
+#include "PictureNodes.h"
 
 namespace levelcheck {
 
@@ -29,18 +28,11 @@ const eng::Color4B kTight{220, 70, 50, 255};
 const eng::Color4B kHazard{110, 110, 120, 255};
 
 void rect(eng::Node& into, float x, float y, float w, float h, const eng::Color4B& c) {
-    auto r = eng::LayerColor::create(c, w, h);
-    r->setPosition(eng::Vec2(x, y));
-    into.addChild(r.get());
+    desktop::addBox(into, x, y, w, h, c);
 }
 
 void text(eng::Node& into, const std::string& s, float x, float y, float size, float anchorX = 0.0f) {
-    if (auto label = eng::Label::createWithTTF(s, "arial.ttf", size)) {
-        label->setAnchorPoint(eng::Vec2(anchorX, 0.0f));
-        label->setPosition(eng::Vec2(x, y));
-        label->setColor(eng::Color3B{kInk.r, kInk.g, kInk.b});
-        into.addChild(label.get());
-    }
+    desktop::addText(into, s, "arial.ttf", size, eng::Point(x, y), eng::Vec2(anchorX, 0.0f), kInk);
 }
 
 // A panel: its axis, grid lines with numbers every `step` up to `top`.
