@@ -52,4 +52,11 @@ SessionConfig levelConfig(BenchLevel level, Drawing drawing) {
     return c;
 }
 
+SessionConfig menuConfig(BenchLevel level, Drawing drawing) {
+    SessionConfig c = levelConfig(level, drawing);
+    c.jungle = false;
+    c.cityLevel = 0;
+    return c;
+}
+
 } // namespace bench

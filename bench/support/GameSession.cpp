@@ -87,6 +87,8 @@ void GameSession::draw() {
     m_sdl->sdlRenderer()->finish();
 }
 
+bool GameSession::openJungle() { return openLevelShortcut(0, true); }
+
 GameLayer* GameSession::gameLayer() const {
     auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
     return scene ? scene->getGameLayer() : nullptr;

@@ -39,6 +39,9 @@ public:
 
     // One frame of the game (input, actions, schedules: the world step and the managers).
     void update();
+    // Builds the jungle's game scene as the main menu's button does; it runs from the next
+    // frame on.
+    bool openJungle();
     // Draws the current frame off-screen and waits until its pixels are there.
     void draw();
     // The play layer of the running game scene, or null (menus, before the first frame).

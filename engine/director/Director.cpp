@@ -54,9 +54,16 @@ Size Director::getWinSize() const {
     return m_glView ? m_glView->getDesignResolutionSize() : Size(1024, 768);
 }
 
+void Director::prepare(Scene* scene) {
+    if (!m_renderer || !scene) return;
+    if (auto* t = dynamic_cast<TransitionFade*>(scene)) scene = t->inScene();
+    if (scene) scene->prepareSubtree(*m_renderer);
+}
+
 void Director::runWithScene(Scene* scene) {
     assert(scene);
     if (!m_runningScene) {
+        prepare(scene);
         setRunning(RefPtr<Scene>(scene));
     } else {
         replaceScene(scene);
@@ -65,6 +72,7 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     assert(scene);
+    prepare(scene);
     m_nextScene = scene;
 }
 

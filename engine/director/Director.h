@@ -95,6 +95,13 @@ public:
     void end() { m_quitRequested = true; }
     bool isQuitRequested() const { return m_quitRequested; }
 
+    // The renderer that draws the scenes, or null (not owned: a drawing platform hands it
+    // over and takes it back). A scene given to runWithScene or replaceScene is prepared
+    // for it there and then (Node::prepareSubtree), so that its images are decoded while
+    // it is built and not in its first frame.
+    void setRenderer(Renderer* renderer) { m_renderer = renderer; }
+    Renderer* getRenderer() const { return m_renderer; }
+
     // --- the frame ---
     void queueInput(const InputEvent& e) {
         if (m_inputObserver) m_inputObserver(e);
@@ -141,6 +148,7 @@ private:
     void applyPendingScene();
     void deliverInput();
     void setRunning(RefPtr<Scene> scene);
+    void prepare(Scene* scene);
 
     // Members go in reverse order: the managers and caches are declared before the scenes
     // and nodes that use them, so they outlive them.
@@ -164,6 +172,7 @@ private:
     bool m_quitRequested = false;
     bool m_debugDraw = false;
     std::function<void(Renderer&)> m_debugDrawer;
+    Renderer* m_renderer = nullptr;
 };
 
 } // namespace eng

@@ -44,6 +44,18 @@ public:
     virtual void pushClip(const Rect& rect) { (void)rect; }
     virtual void popClip() {}
 
+    // The part of the design surface a draw can still change (the frame, inside the clip):
+    // nodes leave out what lies wholly outside it. A renderer with no frame sees every
+    // draw: its view is everything.
+    virtual Rect viewRect() const { return Rect(-kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere); }
+    bool isOutsideView(const Rect& bounds) const { return !viewRect().intersectsRect(bounds); }
+    static constexpr float kEverywhere = 1e30f;
+    // Gets ready, ahead of the first draw, what drawing `texture` or `run` needs (decoding
+    // and uploading an image, rasterising a text), so that the first frame showing it costs
+    // what the later ones do. Nothing to do for a renderer that keeps nothing.
+    virtual void prepareTexture(const Texture& texture) { (void)texture; }
+    virtual void prepareText(const TextRun& run) { (void)run; }
+
     // Helper: a textured quad from its four corners (bl, br, tl, tr) and their uvs.
     void drawQuad(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], const Color4B& color,
                   BlendMode blend);

@@ -42,15 +42,23 @@ void Label::relayout() {
     setContentSize(s);
 }
 
-void Label::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {
-    if (m_text.empty()) return;
+TextRun Label::textRun() const {
     TextRun run;
     run.fontPath = m_fontPath;
     run.fontSize = m_fontSize;
     run.text = m_text;
     run.size = m_contentSize;
     run.hAlign = static_cast<int>(m_hAlign);
-    renderer.drawText(toWorld, run, Color4B(m_color, opacity));
+    return run;
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {
+    if (m_text.empty()) return;
+    renderer.drawText(toWorld, textRun(), Color4B(m_color, opacity));
+}
+
+void Label::prepareForDrawing(Renderer& renderer) {
+    if (!m_text.empty()) renderer.prepareText(textRun());
 }
 
 // ---------------------------------------------------------------- char map
@@ -71,6 +79,10 @@ LabelAtlas::LabelAtlas() { m_anchor = Vec2(0, 0); }
 void LabelAtlas::setString(const std::string& text) {
     m_text = text;
     setContentSize(Size(float(m_itemW) * float(text.size()), float(m_itemH)));
+}
+
+void LabelAtlas::prepareForDrawing(Renderer& renderer) {
+    if (m_texture) renderer.prepareTexture(*m_texture);
 }
 
 void LabelAtlas::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {

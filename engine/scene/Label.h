@@ -5,6 +5,7 @@
 #include <string>
 
 #include "assets/Texture.h"
+#include "render/Renderer.h"
 #include "scene/Node.h"
 
 namespace eng {
@@ -32,11 +33,13 @@ public:
     void setHorizontalAlignment(TextHAlignment a) { m_hAlign = a; }
 
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) override;
+    void prepareForDrawing(Renderer& renderer) override;
     const char* kindName() const override { return "Label"; }
     bool describeText(std::string& out) const override { out = m_text; return true; }
 
 private:
     void relayout();
+    TextRun textRun() const;
     std::string m_text, m_fontName, m_fontPath;
     float m_fontSize = 12;
     Size m_dimensions;
@@ -53,6 +56,7 @@ public:
     const std::string& getString() const { return m_text; }
 
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) override;
+    void prepareForDrawing(Renderer& renderer) override;
     const char* kindName() const override { return "LabelAtlas"; }
     std::string describeImage() const override { return m_texture ? m_texture->name() : std::string(); }
     bool describeText(std::string& out) const override { out = m_text; return true; }

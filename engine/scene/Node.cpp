@@ -302,13 +302,25 @@ void Node::resume() {
 
 // ---------------------------------------------------------------- drawing
 
+void Node::prepareSubtree(Renderer& renderer) {
+    prepareForDrawing(renderer);
+    for (const auto& c : m_children) c->prepareSubtree(renderer);
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) {
     if (!m_visible) return;
     const AffineTransform content = parentToWorld * contentToParentTransform();
     const uint8_t opacity = static_cast<uint8_t>(m_opacity * parentOpacity / 255);
     const uint8_t childOpacity = cascadesOpacity() ? opacity : 255;
     // Hold references: drawing never mutates the tree, but be safe against it.
-    std::vector<RefPtr<Node>> kids(m_children.begin(), m_children.end());
+    std::vector<RefPtr<Node>> kids;
+    if (drawsLeafChildren()) {
+        // Our draw() covers the leaves; only children with children of their own remain.
+        for (const auto& c : m_children)
+            if (c->getChildrenCount() > 0) kids.push_back(c);
+    } else {
+        kids.assign(m_children.begin(), m_children.end());
+    }
     if (m_clipped) renderer.pushClip(m_clip);
     size_t i = 0;
     for (; i < kids.size() && kids[i]->m_localZ < 0; ++i) kids[i]->visit(renderer, content, childOpacity);

@@ -23,6 +23,7 @@ namespace eng {
 
 class Action;
 class Renderer;
+class Sprite;
 
 class Node : public Ref {
 public:
@@ -48,31 +49,57 @@ public:
     bool isAncestorOf(const Node* other) const;
 
     // --- geometry ---
-    virtual void setPosition(const Vec2& p) { m_position = p; }
+    virtual void setPosition(const Vec2& p) {
+        m_position = p;
+        geometryChanged();
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return m_position; }
     float getPositionX() const { return m_position.x; }
     float getPositionY() const { return m_position.y; }
     void setPositionX(float x) { setPosition(Vec2(x, m_position.y)); }
     void setPositionY(float y) { setPosition(Vec2(m_position.x, y)); }
-    virtual void setAnchorPoint(const Vec2& a) { m_anchor = a; }
+    virtual void setAnchorPoint(const Vec2& a) {
+        m_anchor = a;
+        geometryChanged();
+    }
     const Vec2& getAnchorPoint() const { return m_anchor; }
-    virtual void setContentSize(const Size& s) { m_contentSize = s; }
+    virtual void setContentSize(const Size& s) {
+        m_contentSize = s;
+        geometryChanged();
+    }
     const Size& getContentSize() const { return m_contentSize; }
-    void setScale(float s) { m_scaleX = m_scaleY = s; }
-    void setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
-    void setScaleX(float s) { m_scaleX = s; }
-    void setScaleY(float s) { m_scaleY = s; }
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy) {
+        m_scaleX = sx;
+        m_scaleY = sy;
+        geometryChanged();
+    }
+    void setScaleX(float s) { setScale(s, m_scaleY); }
+    void setScaleY(float s) { setScale(m_scaleX, s); }
     float getScale() const { return m_scaleX; }
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }
     // Degrees, positive turns clockwise on screen.
-    void setRotation(float degrees) { m_rotation = degrees; }
+    void setRotation(float degrees) {
+        m_rotation = degrees;
+        geometryChanged();
+    }
     float getRotation() const { return m_rotation; }
-    void ignoreAnchorPointForPosition(bool ignore) { m_ignoreAnchorForPosition = ignore; }
+    void ignoreAnchorPointForPosition(bool ignore) {
+        m_ignoreAnchorForPosition = ignore;
+        geometryChanged();
+    }
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorForPosition; }
     // View offset ("camera eye"), in this node's own units.
-    void setViewOffset(const Vec2& eye) { m_viewOffset = eye; }
+    void setViewOffset(const Vec2& eye) {
+        m_viewOffset = eye;
+        geometryChanged();
+    }
+    // Changes whenever anything that places this node or its drawing in its parent does
+    // (position, anchor, size, scale, rotation, view offset; a sprite's rectangle): what a
+    // parent remembers of a child's bounds is good while this stays the same.
+    uint32_t geometryVersion() const { return m_geometryVersion; }
     const Vec2& getViewOffset() const { return m_viewOffset; }
 
     AffineTransform nodeToParentTransform() const;
@@ -153,6 +180,17 @@ public:
     }
     // Whether a child's opacity is multiplied by this node's (menus, menu items).
     virtual bool cascadesOpacity() const { return false; }
+    // Whether draw() draws the children that have no children of their own (a sprite
+    // batch): visit() then leaves those out.
+    virtual bool drawsLeafChildren() const { return false; }
+    // This node as a sprite, or null (a batch asks this of every child every frame, which
+    // a dynamic_cast would make slow).
+    virtual Sprite* asSprite() { return nullptr; }
+    // Has `renderer` get ready what this node's own drawing needs (see
+    // Renderer::prepareTexture); prepareSubtree does it for the node and everything under
+    // it, shown or not (a hidden popup is shown later).
+    virtual void prepareForDrawing(Renderer& renderer) { (void)renderer; }
+    void prepareSubtree(Renderer& renderer);
 
     // Kind name for dumps ("Sprite", "Layer", ...).
     virtual const char* kindName() const { return "Node"; }
@@ -181,6 +219,7 @@ public:
     const Rect& getClipRect() const { return m_clip; }
 
 protected:
+    void geometryChanged() { ++m_geometryVersion; }
     void insertChild(Node* child, int z);
     void detachChild(size_t index, bool cleanup);
     // Index of `child` in m_children (found by its sort key), or size() when not a child.
@@ -205,6 +244,7 @@ protected:
     Node* m_parent = nullptr;
     bool m_running = false;
     bool m_updateScheduled = false;
+    uint32_t m_geometryVersion = 1;
     bool m_focusModal = false;
     bool m_clipped = false;
     Rect m_clip;

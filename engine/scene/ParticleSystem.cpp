@@ -200,6 +200,10 @@ void ParticleSystem::update(float dt) {
     }
 }
 
+void ParticleSystem::prepareForDrawing(Renderer& renderer) {
+    if (m_texture) renderer.prepareTexture(*m_texture);
+}
+
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {
     if (m_particles.empty()) return;
     const BlendMode blend = m_additive ? BlendMode::Additive : BlendMode::Normal;

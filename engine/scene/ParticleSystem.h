@@ -135,6 +135,7 @@ public:
     void onEnter() override;
     void update(float dt) override;
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) override;
+    void prepareForDrawing(Renderer& renderer) override;
     const char* kindName() const override { return "ParticleSystem"; }
     std::string describeImage() const override { return m_texture ? m_texture->name() : std::string(); }
 

@@ -1,5 +1,6 @@
 #include "scene/Sprite.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/Log.h"
@@ -9,6 +10,18 @@
 namespace eng {
 
 static TextureCache& textures() { return Director::getInstance()->getTextureCache(); }
+
+// The bounding box of a quad's four corners.
+static Rect boundsOf(const Vec2 (&corners)[4]) {
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
 
 RefPtr<Sprite> Sprite::create() { return makeRef<Sprite>(); }
 
@@ -62,6 +75,7 @@ Sprite::Sprite() { m_anchor = Vec2(0.5f, 0.5f); }
 
 void Sprite::setTexture(Texture* texture) {
     m_texture = texture;
+    geometryChanged(); // the frame offset goes
     // What the sprite shows is now that texture's image (dumps and tests read the name).
     if (texture) m_imageName = texture->name();
     m_frameOffset = Vec2::ZERO;
@@ -73,12 +87,14 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     m_rect = rect;
     m_rectRotated = rotated;
     setContentSize(untrimmedSize);
+    geometryChanged();
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
     m_texture = frame->texture;
     m_frameOffset = frame->offset;
+    geometryChanged();
     m_imageName = frame->name;
     setTextureRect(frame->rect, frame->rotated, frame->originalSize);
 }
@@ -128,6 +144,18 @@ void Sprite::quad(Vec2 corners[4], Vec2 uvs[4]) const {
     uvs[0] = bl; uvs[1] = br; uvs[2] = tl; uvs[3] = tr;
 }
 
+const Rect& Sprite::quadBoundsInParent() const {
+    if (m_parentBoundsVersion != m_geometryVersion) {
+        Vec2 corners[4], uvs[4];
+        quad(corners, uvs);
+        const AffineTransform t = contentToParentTransform();
+        for (auto& c : corners) c = t.apply(c);
+        m_parentBounds = boundsOf(corners);
+        m_parentBoundsVersion = m_geometryVersion;
+    }
+    return m_parentBounds;
+}
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) {
     if (!m_texture) return;
     // Inside a batch the batch draws us.
@@ -135,7 +163,12 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t op
     Vec2 corners[4], uvs[4];
     quad(corners, uvs);
     for (auto& c : corners) c = toWorld.apply(c);
+    if (renderer.isOutsideView(boundsOf(corners))) return;
     renderer.drawQuad(*m_texture, corners, uvs, Color4B(m_color, opacity), m_blend);
+}
+
+void Sprite::prepareForDrawing(Renderer& renderer) {
+    if (m_texture) renderer.prepareTexture(*m_texture);
 }
 
 // ---------------------------------------------------------------- batch
@@ -159,16 +192,36 @@ void SpriteBatchNode::drawBatch(Renderer& renderer, const AffineTransform& toWor
     std::vector<Vertex> verts;
     verts.reserve(m_children.size() * 6);
     static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
+    // What the view shows, seen from here: a child wholly outside it is left out before
+    // anything of it is computed.
+    const Rect view = renderer.viewRect();
+    const bool cull = view.size.width < Renderer::kEverywhere && toWorld.a * toWorld.d - toWorld.b * toWorld.c != 0;
+    Rect viewHere;
+    if (cull) {
+        const AffineTransform back = toWorld.inverse();
+        const Vec2 corners[4] = {back.apply(Vec2(view.getMinX(), view.getMinY())),
+                                 back.apply(Vec2(view.getMaxX(), view.getMinY())),
+                                 back.apply(Vec2(view.getMinX(), view.getMaxY())),
+                                 back.apply(Vec2(view.getMaxX(), view.getMaxY()))};
+        viewHere = boundsOf(corners);
+    }
     for (const auto& c : m_children) {
-        auto* s = dynamic_cast<Sprite*>(c.get());
+        Sprite* s = c->asSprite();
         if (!s || !s->isVisible()) continue;
+        if (cull && !s->quadBoundsInParent().intersectsRect(viewHere)) continue;
         Vec2 corners[4], uvs[4];
         s->quad(corners, uvs);
         const AffineTransform t = toWorld * s->contentToParentTransform();
+        for (auto& corner : corners) corner = t.apply(corner);
+        if (renderer.isOutsideView(boundsOf(corners))) continue;
         const Color4B col(s->getColor(), s->getOpacity());
-        for (int i = 0; i < 6; ++i) verts.push_back(Vertex{t.apply(corners[kOrder[i]]), uvs[kOrder[i]], col});
+        for (int i = 0; i < 6; ++i) verts.push_back(Vertex{corners[kOrder[i]], uvs[kOrder[i]], col});
     }
     if (!verts.empty()) renderer.drawTriangles(*m_texture, verts.data(), verts.size(), BlendMode::Normal);
+}
+
+void SpriteBatchNode::prepareForDrawing(Renderer& renderer) {
+    if (m_texture) renderer.prepareTexture(*m_texture);
 }
 
 } // namespace eng

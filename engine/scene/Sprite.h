@@ -47,8 +47,13 @@ public:
 
     // The quad's four corners in local coordinates (bl, br, tl, tr) and their uvs.
     void quad(Vec2 corners[4], Vec2 uvs[4]) const;
+    // The bounding box of the quad in the parent's coordinates, remembered while the
+    // sprite's geometry stays the same (a batch asks it of every tile every frame).
+    const Rect& quadBoundsInParent() const;
+    Sprite* asSprite() override { return this; }
 
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) override;
+    void prepareForDrawing(Renderer& renderer) override;
     const char* kindName() const override { return "Sprite"; }
     std::string describeImage() const override { return m_imageName; }
 
@@ -60,6 +65,8 @@ protected:
     std::string m_imageName;
     bool m_flipX = false, m_flipY = false;
     BlendMode m_blend = BlendMode::Normal;
+    mutable Rect m_parentBounds;            // see quadBoundsInParent
+    mutable uint32_t m_parentBoundsVersion = 0; // the geometry version they are for
 };
 
 // A node whose sprite children share its texture and are drawn in one geometry call.
@@ -69,12 +76,14 @@ public:
     static RefPtr<SpriteBatchNode> createWithTexture(Texture* texture, int capacity = 29);
     SpriteBatchNode() = default;
     Texture* getTexture() const { return m_texture.get(); }
-    // Draws every visible sprite child in one drawTriangles call (children's own children
-    // are drawn normally after).
+    // Draws every visible sprite child in one drawTriangles call, leaving out those the
+    // renderer says lie outside the view (children's own children are drawn normally after).
     void drawBatch(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity);
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) override {
         drawBatch(renderer, toWorld, opacity);
     }
+    bool drawsLeafChildren() const override { return true; }
+    void prepareForDrawing(Renderer& renderer) override;
     const char* kindName() const override { return "SpriteBatchNode"; }
 
     RefPtr<Texture> m_texture;

@@ -514,6 +514,76 @@ TEST_P(RenderTest, SpriteBatchIsOneGeometryCallAndEachImageIsDecodedOnce) {
     EXPECT_EQ(f.at(Vec2(800, 600)), kGreen);
 }
 
+// A long row of tiles in a batch and loose sprites scattered far off the frame, as a long
+// level lays out its ground: the frame hands the driver only what it can show, and looks
+// exactly as it does with nothing off the frame at all.
+TEST_P(RenderTest, WhatLiesOutsideTheFrameIsLeftOutAndTheFrameLooksTheSame) {
+    solid("tile.png", 16, 16, Color4B(0, 200, 0, 255));
+    solid("mark.png", 8, 8, Color4B(200, 0, 0, 255));
+    auto batch = eng::SpriteBatchNode::create("tile.png");
+    m_scene->addChild(batch);
+    std::vector<eng::RefPtr<eng::Node>> outside;
+    for (int i = 0; i < 400; ++i) {
+        auto tile = eng::Sprite::create("tile.png", Rect(0, 0, 100, 40)); // repeats, as ground tiles do
+        tile->setPosition(-20000.0f + 100.0f * float(i), 100);
+        batch->addChild(tile);
+        if (tile->getWorldBoundingBox().getMaxX() < 0 || tile->getWorldBoundingBox().getMinX() > 1024)
+            outside.push_back(tile);
+    }
+    for (Vec2 p : {Vec2(-300, 400), Vec2(1500, 400), Vec2(512, -200), Vec2(512, 1200), Vec2(512, 700)}) {
+        auto mark = eng::Sprite::create("mark.png");
+        mark->setPosition(p);
+        mark->setRotation(30);
+        m_scene->addChild(mark);
+        if (!mark->getWorldBoundingBox().intersectsRect(Rect(0, 0, 1024, 768))) outside.push_back(mark);
+    }
+    ASSERT_EQ(outside.size(), 400u - 11u + 4u) << "ten tiles and a bit, and one mark, on the frame";
+    auto* r = m_platform->sdlRenderer();
+    r->resetStats();
+    const rt::Frame all = frame();
+    const size_t triangles = r->stats().triangles;
+    for (auto& n : outside) n->removeFromParent();
+    r->resetStats();
+    const rt::Frame onFrame = frame();
+    EXPECT_EQ(r->stats().triangles, triangles) << "nothing off the frame reached the driver";
+    EXPECT_TRUE(all.rgba == onFrame.rgba) << "the same picture";
+    EXPECT_EQ(all.at(Vec2(512, 700)), Rgb({200, 0, 0}));
+    EXPECT_EQ(all.at(Vec2(300, 100)), Rgb({0, 200, 0}));
+}
+
+// A scene handed to the director has its images decoded and its texts rasterised there and
+// then, while it is built: its first frame does neither, and shows them.
+TEST_P(RenderTest, ASceneIsPreparedWhenItIsGivenToTheDirector) {
+    std::filesystem::create_directories(m_dir.file("fonts"));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.file("fonts/DejaVuSans.ttf"));
+    solid("backdrop.png", 64, 64, Color4B(0, 0, 255, 255));
+    auto next = eng::Scene::create();
+    auto backdrop = eng::Sprite::create("backdrop.png");
+    backdrop->setPosition(200, 200);
+    next->addChild(backdrop);
+    auto hidden = eng::Sprite::create(solid("popup.png", 8, 8, Color4B(255, 0, 0, 255)));
+    hidden->setVisible(false); // shown later, as popups are
+    next->addChild(hidden);
+    auto label = eng::Label::createWithTTF("Level 2", "DejaVuSans.ttf", 30);
+    label->setPosition(512, 600);
+    next->addChild(label);
+    auto* r = m_platform->sdlRenderer();
+    r->resetStats();
+    eng::Director::getInstance()->replaceScene(next);
+    EXPECT_EQ(r->stats().texturesDecoded, 2u);
+    EXPECT_EQ(r->stats().textRasterised, 1u);
+    r->resetStats();
+    const rt::Frame f = frame();
+    EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), next.get());
+    EXPECT_EQ(r->stats().texturesDecoded, 0u);
+    EXPECT_EQ(r->stats().textRasterised, 0u);
+    EXPECT_EQ(f.at(Vec2(200, 200)), kBlue);
+    hidden->setVisible(true);
+    r->resetStats();
+    frame();
+    EXPECT_EQ(r->stats().texturesDecoded, 0u) << "the hidden one was ready too";
+}
+
 // ---------------------------------------------------------------- text
 
 TEST_P(RenderTest, LabelsDrawTheirTextInsideTheirBox) {

@@ -88,7 +88,10 @@ std::unique_ptr<Platform> createSdlPlatform() { return std::make_unique<SdlPlatf
 SdlPlatform::SdlPlatform() = default;
 
 SdlPlatform::~SdlPlatform() {
-    // The renderer before its window, the window before the video subsystem.
+    // The director stops preparing scenes for the renderer; the renderer goes before its
+    // window, the window before the video subsystem.
+    if (Director::hasInstance() && Director::getInstance()->getRenderer() == m_renderer.get())
+        Director::getInstance()->setRenderer(nullptr);
     m_renderer.reset();
     m_surface.reset();
     m_window.reset();
@@ -137,6 +140,7 @@ bool SdlPlatform::init(const PlatformConfig& config, std::string* error) {
         }
         if (createWindow(&why) && createRenderer(&why)) {
             openGamepads();
+            rendererReady();
             return true;
         }
         m_renderer.reset();
@@ -158,6 +162,7 @@ bool SdlPlatform::init(const PlatformConfig& config, std::string* error) {
                 if (m_renderer->setFrameSize(kDesignWidth, kDesignHeight, &frameError)) {
                     m_videoDriver = "surface";
                     Log::write("video: no off-screen video driver (" + why + "); drawing into a plain surface");
+                    rendererReady();
                     return true;
                 }
                 why += frameError;
@@ -242,7 +247,19 @@ bool SdlPlatform::updateFrameSize() {
 
 // ---------------------------------------------------------------- frames
 
+void SdlPlatform::handRendererToDirector() {
+    if (m_renderer) Director::getInstance()->setRenderer(m_renderer.get());
+}
+
+void SdlPlatform::rendererReady() {
+    if (!m_renderer) return;
+    m_renderer->warmUp();
+    handRendererToDirector();
+}
+
 void SdlPlatform::beginFrame() {
+    // A director made anew (after a purge) gets the renderer back.
+    if (m_renderer && Director::getInstance()->getRenderer() != m_renderer.get()) handRendererToDirector();
     if (m_renderer) m_renderer->beginFrame();
 }
 

@@ -68,6 +68,10 @@ public:
 private:
     bool createWindow(std::string* error);
     bool createRenderer(std::string* error);
+    // Lets the director prepare the scenes it is given for this renderer.
+    void handRendererToDirector();
+    // After the renderer and its frame target are made: warmed up and handed over.
+    void rendererReady();
     bool updateFrameSize();
     // Window coordinates (points, top-left origin) to design points, through the same
     // letterbox the picture is drawn in.

@@ -131,6 +131,7 @@ SDL_FPoint SdlRenderer::toPixels(Vec2 p) const {
 void SdlRenderer::beginFrame() {
     SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
     m_clips.clear();
+    m_clipViews.clear();
     applyClip();
     SDL_SetRenderDrawBlendMode(m_sdl.get(), SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_sdl.get(), 0, 0, 0, 255);
@@ -207,6 +208,30 @@ void SdlRenderer::finish() {
     uint32_t pixel = 0;
     const SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(m_sdl.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+}
+
+void SdlRenderer::warmUp() {
+    if (!m_frame) return;
+    sdl::TexturePtr tex(SDL_CreateTexture(m_sdl.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 2));
+    if (!tex) return;
+    const uint32_t pixels[4] = {0xffffffffu, 0x80ffffffu, 0x80ffffffu, 0xffffffffu};
+    SDL_UpdateTexture(tex.get(), nullptr, pixels, 2 * 4);
+    SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeLinear);
+    beginFrame();
+    const SDL_Color tint{200, 180, 160, 128};
+    const SDL_Vertex quad[6] = {{{0, 2}, tint, {0, 1}}, {{2, 2}, tint, {1, 1}}, {{0, 0}, tint, {0, 0}},
+                                {{0, 0}, tint, {0, 0}}, {{2, 2}, tint, {1, 1}}, {{2, 0}, tint, {1, 0}}};
+    for (BlendMode blend : {BlendMode::Normal, BlendMode::Additive}) {
+        SDL_SetTextureBlendMode(tex.get(), sdlBlend(blend));
+        SDL_RenderGeometry(m_sdl.get(), tex.get(), quad, 6, nullptr, 0);
+        SDL_SetRenderDrawBlendMode(m_sdl.get(), sdlBlend(blend));
+        SDL_RenderGeometry(m_sdl.get(), nullptr, quad, 6, nullptr, 0);
+    }
+    finish();
+    beginFrame();
+    finish();
+    // Back as it was made: drawing to the window until a frame begins.
+    SDL_SetRenderTarget(m_sdl.get(), nullptr);
 }
 
 bool SdlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
@@ -414,6 +439,10 @@ void SdlRenderer::drawSolidRect(const AffineTransform& toWorld, const Rect& rect
     flushGeometry(nullptr, blend);
 }
 
+Rect SdlRenderer::viewRect() const {
+    return m_clipViews.empty() ? Rect(0, 0, m_design.width, m_design.height) : m_clipViews.back();
+}
+
 void SdlRenderer::pushClip(const Rect& rect) {
     const SDL_FPoint topLeft = toPixels(Vec2(rect.origin.x, rect.getMaxY()));
     const SDL_FPoint bottomRight = toPixels(Vec2(rect.getMaxX(), rect.origin.y));
@@ -425,11 +454,20 @@ void SdlRenderer::pushClip(const Rect& rect) {
         px = inside;
     }
     m_clips.push_back(px);
+    Rect view = rect;
+    if (!m_clipViews.empty()) {
+        const Rect& outer = m_clipViews.back();
+        const float x0 = std::max(view.getMinX(), outer.getMinX()), x1 = std::min(view.getMaxX(), outer.getMaxX());
+        const float y0 = std::max(view.getMinY(), outer.getMinY()), y1 = std::min(view.getMaxY(), outer.getMaxY());
+        view = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+    }
+    m_clipViews.push_back(view);
     applyClip();
 }
 
 void SdlRenderer::popClip() {
     if (!m_clips.empty()) m_clips.pop_back();
+    if (!m_clipViews.empty()) m_clipViews.pop_back();
     applyClip();
 }
 

@@ -55,6 +55,11 @@ public:
     void endFrame(bool window);
     // Waits until everything drawn so far has reached the frame target (benchmarks).
     void finish();
+    // Draws once, into the frame target, every kind of draw a frame uses (textured with
+    // each blend, untextured, text), then clears it: drivers build their drawing programs
+    // on first use (Mesa's software GL takes milliseconds for each), which would otherwise
+    // fall into the first frame of the game.
+    void warmUp();
     // Whether a frame has been drawn since the frame target was made.
     bool hasFrame() const { return m_hasFrame; }
 
@@ -87,6 +92,10 @@ public:
     void drawLine(Vec2 a, Vec2 b, const Color4B& color) override;
     void pushClip(const Rect& rect) override;
     void popClip() override;
+    // The design surface, inside the clip.
+    Rect viewRect() const override;
+    void prepareTexture(const Texture& texture) override { textureFor(texture); }
+    void prepareText(const TextRun& run) override { textFor(run); }
 
 private:
     struct ImageEntry;
@@ -125,6 +134,7 @@ private:
     std::unordered_map<std::string, TextEntry> m_texts; // by font, size and text
     std::vector<SDL_Vertex> m_scratch;
     std::vector<SDL_Rect> m_clips; // pixels of the frame target, each inside the one before
+    std::vector<Rect> m_clipViews; // the same clips on the design surface
     SDL_Rect m_presentArea{};
     bool m_hasPresentArea = false;
     void copyToWindow();
