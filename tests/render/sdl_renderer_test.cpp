@@ -490,8 +490,12 @@ TEST_P(RenderTest, TextureRectLargerThanTheTextureRepeatsIt) {
     }
 }
 
-TEST_P(RenderTest, SpriteBatchIsOneGeometryCallAndEachImageIsDecodedOnce) {
+// Draws of one texture in a row (a batch's tiles, a loose sprite after it) reach the
+// driver as one call; a draw of another texture between them splits it, keeping the
+// order in which they cover each other.
+TEST_P(RenderTest, DrawsOfOneTextureInARowAreOneGeometryCallAndEachImageIsDecodedOnce) {
     solid("tile.png", 16, 16, Color4B(0, 255, 0, 255));
+    solid("cover.png", 16, 16, Color4B(0, 0, 255, 255));
     auto batch = eng::SpriteBatchNode::create("tile.png");
     ASSERT_TRUE(batch);
     m_scene->addChild(batch);
@@ -507,11 +511,23 @@ TEST_P(RenderTest, SpriteBatchIsOneGeometryCallAndEachImageIsDecodedOnce) {
     m_scene->addChild(loose);
     auto* r = m_platform->sdlRenderer();
     r->resetStats();
-    const rt::Frame f = frame();
-    EXPECT_EQ(r->stats().geometryCalls, 2u) << "the batch and the loose sprite";
+    rt::Frame f = frame();
+    EXPECT_EQ(r->stats().geometryCalls, 1u) << "the batch and the loose sprite share their texture";
     EXPECT_EQ(r->stats().texturesDecoded, 1u) << "one file, one decoded texture";
     for (Vec2 p : spots) EXPECT_EQ(f.at(p), kGreen);
     EXPECT_EQ(f.at(Vec2(800, 600)), kGreen);
+
+    // Over the batch and under the loose sprite, which it half covers.
+    auto cover = eng::Sprite::create("cover.png");
+    cover->setPosition(792, 600);
+    m_scene->addChild(cover);
+    m_scene->reorderChild(loose, 1);
+    r->resetStats();
+    f = frame();
+    EXPECT_EQ(r->stats().geometryCalls, 3u);
+    EXPECT_EQ(f.at(Vec2(805, 600)), kGreen) << "the loose sprite over the cover";
+    EXPECT_EQ(f.at(Vec2(786, 600)), kBlue);
+    for (Vec2 p : spots) EXPECT_EQ(f.at(p), kGreen);
 }
 
 // A long row of tiles in a batch and loose sprites scattered far off the frame, as a long

@@ -65,6 +65,18 @@ Polygon clipAgainst(const Polygon& in, int axis, float bound, bool keepAbove) {
 
 uint8_t toByte(float c) { return uint8_t(std::clamp(std::lround(c), 0L, 255L)); }
 
+// The bounding box of a polygon's positions (design points).
+Rect boundsOf(const Polygon& p) {
+    float minX = p.v[0].x, maxX = minX, minY = p.v[0].y, maxY = minY;
+    for (int k = 1; k < p.n; ++k) {
+        minX = std::min(minX, p.v[size_t(k)].x);
+        maxX = std::max(maxX, p.v[size_t(k)].x);
+        minY = std::min(minY, p.v[size_t(k)].y);
+        maxY = std::max(maxY, p.v[size_t(k)].y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 SDL_BlendMode sdlBlend(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
@@ -129,6 +141,7 @@ SDL_FPoint SdlRenderer::toPixels(Vec2 p) const {
 // ---------------------------------------------------------------- frame
 
 void SdlRenderer::beginFrame() {
+    flushGeometry();
     SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
     m_clips.clear();
     m_clipViews.clear();
@@ -148,6 +161,7 @@ void SdlRenderer::copyToWindow() {
 }
 
 void SdlRenderer::endFrame(bool window) {
+    flushGeometry();
     if (window) {
         copyToWindow();
         SDL_RenderPresent(m_sdl.get());
@@ -173,6 +187,7 @@ bool SdlRenderer::windowPixelSize(int& width, int& height) const {
 }
 
 bool SdlRenderer::readWindow(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
+    flushGeometry();
     if (!m_frame || !m_hasFrame) {
         if (error) *error = "no frame has been drawn yet";
         return false;
@@ -203,6 +218,7 @@ bool SdlRenderer::readPixels(SDL_Texture* source, int width, int height, std::ve
 }
 
 void SdlRenderer::finish() {
+    flushGeometry();
     // Reading a pixel back makes the driver finish the queued drawing.
     SDL_SetRenderTarget(m_sdl.get(), m_frame.get());
     uint32_t pixel = 0;
@@ -235,6 +251,7 @@ void SdlRenderer::warmUp() {
 }
 
 bool SdlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height, std::string* error) {
+    flushGeometry();
     if (!m_frame || !m_hasFrame) {
         if (error) *error = "no frame has been drawn yet";
         return false;
@@ -296,53 +313,170 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
 
 // ---------------------------------------------------------------- geometry
 
-void SdlRenderer::appendTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
-    auto toClip = [](const Vertex& v) {
-        return ClipVertex{v.pos.x, v.pos.y, v.uv.x, v.uv.y,
-                          float(v.color.r), float(v.color.g), float(v.color.b), float(v.color.a)};
-    };
-    auto emit = [this](const ClipVertex& p, float du, float dv) {
-        SDL_Vertex out;
-        out.position = toPixels(Vec2(p.x, p.y));
-        out.color = SDL_Color{toByte(p.r), toByte(p.g), toByte(p.b), toByte(p.a)};
-        out.tex_coord = SDL_FPoint{std::clamp(p.u - du, 0.0f, 1.0f), std::clamp(p.v - dv, 0.0f, 1.0f)};
-        m_scratch.push_back(out);
-    };
-    const ClipVertex tri[3] = {toClip(a), toClip(b), toClip(c)};
-    const float minU = std::min({tri[0].u, tri[1].u, tri[2].u}), maxU = std::max({tri[0].u, tri[1].u, tri[2].u});
-    const float minV = std::min({tri[0].v, tri[1].v, tri[2].v}), maxV = std::max({tri[0].v, tri[1].v, tri[2].v});
-    // Repeat cells the triangle covers: cell (i, j) holds uvs [i, i+1] x [j, j+1].
+namespace {
+
+ClipVertex toClip(const Vertex& v) {
+    return ClipVertex{v.pos.x, v.pos.y, v.uv.x, v.uv.y,
+                      float(v.color.r), float(v.color.g), float(v.color.b), float(v.color.a)};
+}
+
+bool sameVertex(const Vertex& a, const Vertex& b) {
+    return a.pos == b.pos && a.uv == b.uv && a.color.r == b.color.r && a.color.g == b.color.g &&
+           a.color.b == b.color.b && a.color.a == b.color.a;
+}
+
+// Six vertices drawn as a quad (bl, br, tl, tl, br, tr) whose corners and uvs make a
+// parallelogram: one affine mapping covers it, so it can be cut as one piece.
+bool isQuad(const Vertex* v) {
+    if (!sameVertex(v[2], v[3]) || !sameVertex(v[1], v[4])) return false;
+    auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-3f * (1.0f + std::fabs(a) + std::fabs(b)); };
+    const Vec2 p = v[1].pos + v[2].pos - v[0].pos, t = v[1].uv + v[2].uv - v[0].uv;
+    return near(p.x, v[5].pos.x) && near(p.y, v[5].pos.y) && near(t.x, v[5].uv.x) && near(t.y, v[5].uv.y);
+}
+
+// Repeat cells (i, j) covering uvs [i, i+1] x [j, j+1] that some of `count` vertices reach.
+struct CellRange {
+    long i0, i1, j0, j1;
+    bool single() const { return i0 == i1 && j0 == j1; }
+    long cells() const { return (i1 - i0 + 1) * (j1 - j0 + 1); }
+};
+CellRange cellsOf(const Vertex* v, int count) {
+    float minU = v[0].uv.x, maxU = minU, minV = v[0].uv.y, maxV = minV;
+    for (int k = 1; k < count; ++k) {
+        minU = std::min(minU, v[k].uv.x);
+        maxU = std::max(maxU, v[k].uv.x);
+        minV = std::min(minV, v[k].uv.y);
+        maxV = std::max(maxV, v[k].uv.y);
+    }
     const long i0 = long(std::floor(minU + kUvEpsilon)), i1 = std::max(i0, long(std::ceil(maxU - kUvEpsilon)) - 1);
     const long j0 = long(std::floor(minV + kUvEpsilon)), j1 = std::max(j0, long(std::ceil(maxV - kUvEpsilon)) - 1);
-    if (i0 == i1 && j0 == j1) {
-        // Inside one copy of the texture (nearly always 0..1): as it is.
-        for (const auto& p : tri) emit(p, float(i0), float(j0));
-        return;
+    return {i0, i1, j0, j1};
+}
+
+// Design points to pixels of the frame target, as SdlRenderer::toPixels maps them.
+struct PixelMap {
+    float frameW, frameH;
+    Size design;
+    SDL_FPoint operator()(float x, float y) const {
+        return SDL_FPoint{x * frameW / design.width, (design.height - y) * frameH / design.height};
     }
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > kMaxRepeatCells) {
+};
+
+// One vertex of the next SDL call, its uvs taken back into the copy (du, dv) it lies in.
+void emit(std::vector<SDL_Vertex>& out, const PixelMap& px, const ClipVertex& p, float du, float dv) {
+    SDL_Vertex v;
+    v.position = px(p.x, p.y);
+    v.color = SDL_Color{toByte(p.r), toByte(p.g), toByte(p.b), toByte(p.a)};
+    v.tex_coord = SDL_FPoint{std::clamp(p.u - du, 0.0f, 1.0f), std::clamp(p.v - dv, 0.0f, 1.0f)};
+    out.push_back(v);
+}
+
+// The sides of a quad from its lower left corner (design points): its lower edge runs
+// along `right`, its left one along `up`.
+struct QuadSides {
+    Vec2 origin, right, up;
+};
+
+// The four corners of a piece cut from a quad, around its edge, given back in the order
+// the quad itself is drawn in (bl, br, tl, tl, br, tr): SDL's software renderer copies
+// two triangles as a rectangle when they share the diagonal from the top left to the
+// bottom right, as the quad's own do.
+void emitQuadPiece(std::vector<SDL_Vertex>& out, const PixelMap& px, const Polygon& piece, const QuadSides& sides,
+                   float du, float dv) {
+    // The lower left corner is the one least far along both sides.
+    const float det = sides.right.x * sides.up.y - sides.right.y * sides.up.x;
+    int bl = 0;
+    float least = 0;
+    for (int k = 0; k < 4; ++k) {
+        const Vec2 d(piece.v[size_t(k)].x - sides.origin.x, piece.v[size_t(k)].y - sides.origin.y);
+        const float along = (d.x * sides.up.y - d.y * sides.up.x) / det + (sides.right.x * d.y - sides.right.y * d.x) / det;
+        if (k == 0 || along < least) {
+            least = along;
+            bl = k;
+        }
+    }
+    // Around the edge from there, as the quad goes: br, tr, tl.
+    const int br = (bl + 1) % 4, tr = (bl + 2) % 4, tl = (bl + 3) % 4;
+    for (int c : {bl, br, tl, tl, br, tr}) emit(out, px, piece.v[size_t(c)], du, dv);
+}
+
+// `whole` (a convex piece, corners around its edge) cut into one piece per copy of the
+// texture: SDL clamps uvs to the texture, so a repeated texture is drawn copy by copy. A
+// copy wholly off `view` is left out. `sides`, for a piece that is a quad, keeps its
+// four-cornered pieces in the quad's own drawing order.
+void appendCells(std::vector<SDL_Vertex>& out, const PixelMap& px, const Rect& view, const Polygon& whole,
+                 const CellRange& cells, const QuadSides* sides) {
+    if (cells.cells() > kMaxRepeatCells) {
         static bool reported = false;
         if (!reported) {
             reported = true;
             Log::write("render: a texture rectangle repeats its texture too often; drawn clamped");
         }
-        for (const auto& p : tri) emit(p, 0, 0);
+        for (int k = 1; k + 1 < whole.n; ++k)
+            for (int c : {0, k, k + 1}) emit(out, px, whole.v[size_t(c)], 0, 0);
         return;
     }
-    // SDL clamps uvs to the texture, so a repeated texture is drawn as one piece per copy.
-    Polygon whole;
-    for (const auto& p : tri) whole.push(p);
-    for (long i = i0; i <= i1; ++i) {
+    for (long i = cells.i0; i <= cells.i1; ++i) {
         Polygon column = clipAgainst(clipAgainst(whole, 0, float(i), true), 0, float(i + 1), false);
         if (column.n < 3) continue;
-        for (long j = j0; j <= j1; ++j) {
+        for (long j = cells.j0; j <= cells.j1; ++j) {
             Polygon cell = clipAgainst(clipAgainst(column, 1, float(j), true), 1, float(j + 1), false);
-            for (int k = 1; k + 1 < cell.n; ++k) {
-                emit(cell.v[0], float(i), float(j));
-                emit(cell.v[size_t(k)], float(i), float(j));
-                emit(cell.v[size_t(k + 1)], float(i), float(j));
+            if (cell.n < 3 || !view.intersectsRect(boundsOf(cell))) continue;
+            if (cell.n == 4 && sides) {
+                emitQuadPiece(out, px, cell, *sides, float(i), float(j));
+                continue;
             }
+            for (int k = 1; k + 1 < cell.n; ++k)
+                for (int c : {0, k, k + 1}) emit(out, px, cell.v[size_t(c)], float(i), float(j));
         }
     }
+}
+
+} // namespace
+
+void SdlRenderer::appendTriangles(const Vertex* v, size_t count) {
+    for (size_t i = 0; i + 2 < count;) {
+        if (i + 5 < count && isQuad(v + i)) {
+            appendQuad(v + i);
+            i += 6;
+        } else {
+            appendTriangle(v + i);
+            i += 3;
+        }
+    }
+}
+
+void SdlRenderer::appendTriangle(const Vertex* v) {
+    // All three corners transparent: nothing would change, with either blend.
+    if (v[0].color.a == 0 && v[1].color.a == 0 && v[2].color.a == 0) return;
+    const PixelMap px{float(m_frameW), float(m_frameH), m_design};
+    const CellRange cells = cellsOf(v, 3);
+    if (cells.single()) {
+        // Inside one copy of the texture (nearly always 0..1): as it is.
+        for (int k = 0; k < 3; ++k) emit(m_scratch, px, toClip(v[k]), float(cells.i0), float(cells.j0));
+        return;
+    }
+    Polygon whole;
+    for (int k = 0; k < 3; ++k) whole.push(toClip(v[k]));
+    appendCells(m_scratch, px, viewRect(), whole, cells, nullptr);
+}
+
+void SdlRenderer::appendQuad(const Vertex* v) {
+    if (v[0].color.a == 0 && v[1].color.a == 0 && v[2].color.a == 0 && v[5].color.a == 0) return;
+    const PixelMap px{float(m_frameW), float(m_frameH), m_design};
+    const CellRange cells = cellsOf(v, 6);
+    if (cells.single()) {
+        for (int k = 0; k < 6; ++k) emit(m_scratch, px, toClip(v[k]), float(cells.i0), float(cells.j0));
+        return;
+    }
+    // Around its edge: bl, br, tr, tl. Cut as one piece, each copy of the texture it holds
+    // is one quad again (for an upright one a rectangle, which SDL's software renderer
+    // copies instead of filling two triangles).
+    Polygon whole;
+    for (int k : {0, 1, 5, 2}) whole.push(toClip(v[k]));
+    const QuadSides sides{v[0].pos, v[1].pos - v[0].pos, v[2].pos - v[0].pos};
+    if (sides.right.x * sides.up.y - sides.right.y * sides.up.x == 0) return; // no area: nothing to draw
+    appendCells(m_scratch, px, viewRect(), whole, cells, &sides);
 }
 
 // SDL's software renderer takes two consecutive triangles that share an edge and make an
@@ -400,13 +534,20 @@ void SdlRenderer::splitTransposedRectangles() {
     if (changed) m_scratch.swap(out);
 }
 
-void SdlRenderer::flushGeometry(SDL_Texture* texture, BlendMode blend) {
+void SdlRenderer::batchWith(SDL_Texture* texture, BlendMode blend) {
+    if (!m_scratch.empty() && (texture != m_batchTexture || blend != m_batchBlend)) flushGeometry();
+    m_batchTexture = texture;
+    m_batchBlend = blend;
+}
+
+void SdlRenderer::flushGeometry() {
     if (m_scratch.empty()) return;
+    SDL_Texture* texture = m_batchTexture;
     if (texture && m_software) splitTransposedRectangles();
     if (texture)
-        SDL_SetTextureBlendMode(texture, sdlBlend(blend));
+        SDL_SetTextureBlendMode(texture, sdlBlend(m_batchBlend));
     else
-        SDL_SetRenderDrawBlendMode(m_sdl.get(), sdlBlend(blend)); // untextured geometry uses the draw mode
+        SDL_SetRenderDrawBlendMode(m_sdl.get(), sdlBlend(m_batchBlend)); // untextured geometry uses the draw mode
     SDL_RenderGeometry(m_sdl.get(), texture, m_scratch.data(), int(m_scratch.size()), nullptr, 0);
     ++m_stats.geometryCalls;
     m_stats.triangles += m_scratch.size() / 3;
@@ -416,9 +557,8 @@ void SdlRenderer::flushGeometry(SDL_Texture* texture, BlendMode blend) {
 void SdlRenderer::drawTriangles(const Texture& texture, const Vertex* vertices, size_t count, BlendMode blend) {
     SDL_Texture* tex = textureFor(texture);
     if (!tex) return;
-    m_scratch.clear();
-    for (size_t i = 0; i + 2 < count; i += 3) appendTriangle(vertices[i], vertices[i + 1], vertices[i + 2]);
-    flushGeometry(tex, blend);
+    batchWith(tex, blend);
+    appendTriangles(vertices, count);
 }
 
 void SdlRenderer::drawSolidRect(const AffineTransform& toWorld, const Rect& rect, const Color4B& color,
@@ -427,8 +567,9 @@ void SdlRenderer::drawSolidRect(const AffineTransform& toWorld, const Rect& rect
                              toWorld.apply({rect.getMaxX(), rect.getMinY()}),
                              toWorld.apply({rect.getMinX(), rect.getMaxY()}),
                              toWorld.apply({rect.getMaxX(), rect.getMaxY()})};
+    if (color.a == 0) return; // changes nothing, with either blend
     static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
-    m_scratch.clear();
+    batchWith(nullptr, blend);
     for (int i : kOrder) {
         SDL_Vertex v;
         v.position = toPixels(corners[i]);
@@ -436,7 +577,6 @@ void SdlRenderer::drawSolidRect(const AffineTransform& toWorld, const Rect& rect
         v.tex_coord = SDL_FPoint{0, 0};
         m_scratch.push_back(v);
     }
-    flushGeometry(nullptr, blend);
 }
 
 Rect SdlRenderer::viewRect() const {
@@ -444,6 +584,7 @@ Rect SdlRenderer::viewRect() const {
 }
 
 void SdlRenderer::pushClip(const Rect& rect) {
+    flushGeometry(); // what came before is drawn under the clip it was drawn with
     const SDL_FPoint topLeft = toPixels(Vec2(rect.origin.x, rect.getMaxY()));
     const SDL_FPoint bottomRight = toPixels(Vec2(rect.getMaxX(), rect.origin.y));
     const int x0 = int(std::floor(topLeft.x)), y0 = int(std::floor(topLeft.y));
@@ -466,6 +607,7 @@ void SdlRenderer::pushClip(const Rect& rect) {
 }
 
 void SdlRenderer::popClip() {
+    flushGeometry();
     if (!m_clips.empty()) m_clips.pop_back();
     if (!m_clipViews.empty()) m_clipViews.pop_back();
     applyClip();
@@ -484,6 +626,7 @@ void SdlRenderer::applyClip() {
 }
 
 void SdlRenderer::drawLine(Vec2 a, Vec2 b, const Color4B& color) {
+    flushGeometry(); // lines go over what was drawn before them
     const SDL_FPoint pa = toPixels(a), pb = toPixels(b);
     SDL_SetRenderDrawBlendMode(m_sdl.get(), SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_sdl.get(), color.r, color.g, color.b, color.a);
@@ -572,7 +715,7 @@ void SdlRenderer::drawText(const AffineTransform& toWorld, const TextRun& run, c
                              toWorld.apply({x0 + w, y1})};
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
     static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
-    m_scratch.clear();
+    batchWith(text->texture.get(), BlendMode::Normal);
     for (int i : kOrder) {
         SDL_Vertex v;
         v.position = toPixels(corners[i]);
@@ -580,7 +723,6 @@ void SdlRenderer::drawText(const AffineTransform& toWorld, const TextRun& run, c
         v.tex_coord = SDL_FPoint{uvs[i].x, uvs[i].y};
         m_scratch.push_back(v);
     }
-    flushGeometry(text->texture.get(), BlendMode::Normal);
 }
 
 } // namespace eng

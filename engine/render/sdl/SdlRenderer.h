@@ -109,9 +109,17 @@ private:
     TTF_Font* fontFor(const std::string& path, int size);
     TextEntry* textFor(const TextRun& run);
     SDL_FPoint toPixels(Vec2 p) const;
-    // Appends one triangle, split along texture repeats when its uvs leave 0..1.
-    void appendTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
-    void flushGeometry(SDL_Texture* texture, BlendMode blend);
+    // Append triangles (and quads, recognised as drawQuad and batches give them) to the
+    // geometry of the next SDL call, cut along texture repeats where the uvs leave 0..1.
+    void appendTriangles(const Vertex* vertices, size_t count);
+    void appendTriangle(const Vertex* three);
+    void appendQuad(const Vertex* six);
+
+    // Consecutive draws with one texture and blend go to SDL as one call: a draw with
+    // another first sends what is waiting, as do everything that must come after it
+    // (lines, clips) and the end of the frame.
+    void batchWith(SDL_Texture* texture, BlendMode blend);
+    void flushGeometry();
     void splitTransposedRectangles();
 
     sdl::RendererPtr m_sdl;
@@ -132,7 +140,9 @@ private:
     bool m_ttfTried = false, m_ttfReady = false;
     std::map<std::pair<std::string, int>, sdl::FontPtr> m_fonts;
     std::unordered_map<std::string, TextEntry> m_texts; // by font, size and text
-    std::vector<SDL_Vertex> m_scratch;
+    std::vector<SDL_Vertex> m_scratch; // the waiting geometry, all of m_batchTexture and m_batchBlend
+    SDL_Texture* m_batchTexture = nullptr;
+    BlendMode m_batchBlend = BlendMode::Normal;
     std::vector<SDL_Rect> m_clips; // pixels of the frame target, each inside the one before
     std::vector<Rect> m_clipViews; // the same clips on the design surface
     SDL_Rect m_presentArea{};
