@@ -43,6 +43,7 @@ constexpr NamedKey kKeys[] = {
     {"Down", eng::KeyCode::KEY_DOWN_ARROW}, {"Left", eng::KeyCode::KEY_LEFT_ARROW},
     {"Right", eng::KeyCode::KEY_RIGHT_ARROW}, {"P", eng::KeyCode::KEY_P},
     {"Y", eng::KeyCode::KEY_Y},            {"N", eng::KeyCode::KEY_N},
+    {"A", eng::KeyCode::KEY_A},
     {"Menu", eng::KeyCode::KEY_MENU},
 };
 

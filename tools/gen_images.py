@@ -138,7 +138,7 @@ def hud():
     out["autorun_arrow.png"] = a.image()
     # The level-1 captions by the autorun arrow are tinted blue in the city (white in the
     # jungle): dark words on a light plate stay readable either way over the sky.
-    out["makeshimrunauto.png"] = plated_caption(1000, 96, "Click here: he runs by himself!", 54)
+    out["makeshimrunauto.png"] = plated_caption(1000, 96, "Click here or press A: he runs by himself!", 48)
     out["max2perlvl.png"] = plated_caption(700, 84, "Max 2 per level", 50)
     out["max10perSession.png"] = plated_caption(700, 84, "Max 5 per run", 50)
     return out

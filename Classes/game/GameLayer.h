@@ -116,9 +116,10 @@ public:
     void onKeyPressed(eng::KeyCode key, eng::Event* event);
     void onKeyReleased(eng::KeyCode key, eng::Event* event);
     // The desktop's keys for playing: Space or Up taps the left part of the screen, Down
-    // held holds the right part, P does what the back key does while the level runs or
-    // the pause screen is up. They are touches through the same dispatch as a finger's,
-    // so the runner's rules are the same. Keys it uses are stopped from going further.
+    // held holds the right part, A taps the autorun button, P does what the back key does
+    // while the level runs or the pause screen is up. They are touches through the same
+    // dispatch as a finger's, so the runner's rules are the same. Keys it uses are stopped
+    // from going further.
     void onPlayKey(eng::KeyCode key, bool pressed, eng::Event* event);
     // Running: not paused, no popup, shop or lives prompt up.
     bool isPlaying() const;

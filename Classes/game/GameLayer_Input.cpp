@@ -22,6 +22,7 @@ constexpr float kTopStrip = 300.0f; // grid units; touches above reach only the 
 // 1 up), at grid points in the left and right parts clear of every HUD control.
 constexpr int kKeyTapTouch = 1001;
 constexpr int kKeyHoldTouch = 1002;
+constexpr int kKeyAutorunTouch = 1003;
 constexpr float kKeyTapX = 60.0f, kKeyTapY = 120.0f;
 constexpr float kKeyHoldX = 360.0f, kKeyHoldY = 60.0f;
 constexpr int kHudZInstructions = 3;
@@ -104,6 +105,18 @@ void GameLayer::onPlayKey(eng::KeyCode key, bool pressed, eng::Event* event) {
             event->stopPropagation();
             m_keyHold = false;
             events.touchEnded(kKeyHoldTouch, grid(kKeyHoldX, kKeyHoldY));
+        }
+        return;
+    case eng::KeyCode::KEY_A:
+        // A tap at the middle of the autorun button, so its own rules (visible, limits,
+        // none left: the shop) decide; without the button the key does nothing.
+        if (!isPlaying() || !m_autorunButton || !m_autorunButton->isVisible()) return;
+        event->stopPropagation();
+        if (pressed) {
+            const eng::Rect box = m_autorunButton->getBoundingBox();
+            const eng::Vec2 p(box.getMidX(), box.getMidY());
+            events.touchBegan(kKeyAutorunTouch, p);
+            events.touchEnded(kKeyAutorunTouch, p);
         }
         return;
     case eng::KeyCode::KEY_P:

@@ -77,6 +77,7 @@ enum class KeyCode {
     KEY_P,
     KEY_Y,
     KEY_N,
+    KEY_A,
 };
 
 class EventListener : public Ref {

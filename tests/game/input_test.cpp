@@ -132,6 +132,27 @@ TEST_F(InputTest, TheAutorunButtonTakesItsTapsWhileVisible) {
     frames(1);
 }
 
+// A is the autorun button's key: the same tap, so it spends an autorun and blocks input
+// only while the button shows.
+TEST_F(InputTest, TheAKeyTapsTheAutorunButton) {
+    start();
+    ASSERT_NE(layer().getAutorunButton(), nullptr);
+    layer().getAutorunButton()->setVisible(false);
+    key(eng::KeyCode::KEY_A, true);
+    key(eng::KeyCode::KEY_A, false);
+    frames(1);
+    EXPECT_EQ(store->getIntegerForKey("AutoRunCount"), 3) << "no button, no autorun";
+    EXPECT_FALSE(layer().isInputBlocked());
+
+    layer().getAutorunButton()->setVisible(true);
+    key(eng::KeyCode::KEY_A, true);
+    key(eng::KeyCode::KEY_A, false);
+    frames(1);
+    EXPECT_EQ(store->getIntegerForKey("AutoRunCount"), 2) << "one autorun used";
+    EXPECT_TRUE(layer().isInputBlocked());
+    EXPECT_FALSE(rolling()) << "the runner did not get the tap";
+}
+
 TEST_F(InputTest, BackKeyWalksBackThroughTheLevelsScreens) {
     struct Case {
         const char* name;

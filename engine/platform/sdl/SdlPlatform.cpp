@@ -50,6 +50,7 @@ KeyCode mapKey(const SDL_Keysym& key) {
     case SDLK_p: return KeyCode::KEY_P;
     case SDLK_y: return KeyCode::KEY_Y;
     case SDLK_n: return KeyCode::KEY_N;
+    case SDLK_a: return KeyCode::KEY_A;
     default: return KeyCode::KEY_NONE;
     }
 }
@@ -62,6 +63,7 @@ KeyCode gamepadKey(int button) {
     case SDL_CONTROLLER_BUTTON_B: return KeyCode::KEY_DOWN_ARROW;    // roll while held
     case SDL_CONTROLLER_BUTTON_START: return KeyCode::KEY_P;         // pause and resume
     case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::KEY_BACK;
+    case SDL_CONTROLLER_BUTTON_Y: return KeyCode::KEY_A;             // the autorun button
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::KEY_UP_ARROW;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::KEY_DOWN_ARROW;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::KEY_LEFT_ARROW;
