@@ -45,10 +45,12 @@ const std::string kJumpAndRoll = level({platform(-100, 600, 0, 50), platform(700
 // The same with a gap no jump clears.
 const std::string kTooWide = level({platform(-100, 600, 0, 50), platform(1100, 1500, 0, 50), kFinish});
 
-CheckOptions fixtureOptions(const test::TempDir& dir) {
+// These small levels have no autorun markers: autoruns are tried only where a test asks.
+CheckOptions fixtureOptions(const test::TempDir& dir, bool autoruns = false) {
     CheckOptions o;
     o.resources = {dir.path()};
     o.limits.budgetFrames = 2'000'000;
+    o.autoruns = autoruns;
     return o;
 }
 
@@ -146,6 +148,33 @@ TEST(RouteSearch, ALevelThatCannotBeFinishedSaysWhereEveryAttemptEnded) {
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     EXPECT_EQ(levelcheck::runCommandLine(int(argv.size()), argv.data()), 1);
+}
+
+TEST(RouteSearch, AutorunsStartedAlongTheRouteFailWhereTheLevelHasNoMarkers) {
+    // A gap at 1000 to 1100; with a jump marker just before it, an autorun jumps it.
+    const std::string marker = R"(<Asset AssetType="Obstacle" PosX1="960" PosY1="67" Type="41"/>)";
+    const std::string finish = R"(<Asset AssetType="Obstacle" PosX1="2400" PosY1="67.5" Type="13"/>)";
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "with the marker" : "without");
+        test::TempDir dir;
+        std::vector<std::string> assets{platform(-100, 1000, 0, 50), platform(1100, 2500, 0, 50), finish};
+        if (marked) assets.push_back(marker);
+        dir.write("LevelData1.xml", level(assets));
+        const CheckResult r = checkLevel(1, fixtureOptions(dir, true));
+        ASSERT_TRUE(r.finished()) << describe(r, false);
+        EXPECT_GE(r.autoruns.tried, 8) << "about one a second";
+        if (marked) {
+            EXPECT_TRUE(r.autoruns.failures.empty()) << describe(r, false);
+            continue;
+        }
+        ASSERT_FALSE(r.autoruns.failures.empty()) << describe(r, false);
+        for (const AutorunStart& a : r.autoruns.failures) {
+            EXPECT_TRUE(a.started);
+            EXPECT_LT(a.x, 1000.0f) << "only autoruns started before the gap";
+            EXPECT_NEAR(a.end.x, 1050.0f, 60.0f) << "they end in it";
+        }
+        EXPECT_NE(describe(r, false).find("autorun markers are missing"), std::string::npos);
+    }
 }
 
 // The explorer alone: a run from a snapshot ends exactly where a run from the start does.

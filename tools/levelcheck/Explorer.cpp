@@ -33,6 +33,13 @@ const char* outcomeName(Outcome o) {
     return "?";
 }
 
+std::string howItEnded(const Probe& p) {
+    if (p.hit) return "hit";
+    if (p.outcome == Outcome::Stalled) return "stuck";
+    if (p.outcome == Outcome::Failed && p.y < 0) return "fell";
+    return outcomeName(p.outcome);
+}
+
 static_assert(std::is_trivially_copyable_v<desktop::ScriptEvent>);
 static_assert(std::is_trivially_copyable_v<Probe>);
 
@@ -190,7 +197,11 @@ RunResult Explorer::run(const RunRequest& request) {
     if (!same) return result;
 
     Shared& sh = *m_shared;
-    const auto events = scriptEvents(request.presses, from.frame);
+    auto events = scriptEvents(request.presses, from.frame);
+    for (const auto& e : request.extraEvents)
+        if (e.frame >= from.frame) events.push_back(e);
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    assert((request.extraEvents.empty() || request.parkAt.empty()) && "snapshots keep presses only");
     if (events.size() > Shared::kMaxEvents) {
         eng::Log::write("levelcheck: a route of more than " + std::to_string(Shared::kMaxEvents) + " events");
         return result;
@@ -198,8 +209,10 @@ RunResult Explorer::run(const RunRequest& request) {
     std::copy(events.begin(), events.end(), sh.events);
     sh.eventCount = uint32_t(events.size());
     std::vector<long> parks;
-    for (long f : request.parkAt)
-        if (f > from.frame && f < request.until) parks.push_back(f);
+    if (request.extraEvents.empty()) {
+        for (long f : request.parkAt)
+            if (f > from.frame && f < request.until) parks.push_back(f);
+    }
     std::sort(parks.begin(), parks.end());
     parks.erase(std::unique(parks.begin(), parks.end()), parks.end());
     if (parks.size() > Shared::kMaxParks) parks.resize(Shared::kMaxParks);

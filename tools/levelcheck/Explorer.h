@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -51,14 +52,22 @@ struct Probe {
     float x = 0, y = 0;
     float vx = 0, vy = 0;
     bool hasBody = false, onGround = false, onRope = false, rolling = false;
+    bool hit = false; // an obstacle has hit him
     int stars = 0;  // stars picked up in this run
     int flags = 0;  // checkpoint flags passed
     int stages = 0; // jungle stages passed
     int endlessLevel = 0; // jungle: the level of the stage the runner is in
+    bool autorun = false; // an autorun is playing
+    float autorunButtonX = 0, autorunButtonY = 0; // where a tap starts one (design points; 0: not shown)
     Outcome outcome = Outcome::Playing;
 };
 
 struct RunRequest {
+    RunRequest(int from_, std::vector<Press> presses_, long until_, float untilX_ = INFINITY,
+               std::vector<long> parkAt_ = {}, bool trace_ = false)
+        : from(from_), presses(std::move(presses_)), until(until_), untilX(untilX_), parkAt(std::move(parkAt_)),
+          trace(trace_) {}
+
     int from = 0;               // the snapshot to start from
     std::vector<Press> presses; // the whole route: presses before the snapshot's frame must be the
                                 // snapshot's own (a release still to come may move)
@@ -66,6 +75,9 @@ struct RunRequest {
     float untilX = INFINITY;    // stop once the runner is this far (grid units)
     std::vector<long> parkAt;   // leave a snapshot at the start of these frames (after `from`'s)
     bool trace = false;         // keep the probe of every frame
+    // Input besides the presses (taps on a button), at or after the snapshot's frame. A
+    // run with extra events leaves no snapshots.
+    std::vector<desktop::ScriptEvent> extraEvents;
 };
 
 struct RunResult {
@@ -73,6 +85,9 @@ struct RunResult {
     std::vector<Probe> trace;   // with RunRequest::trace: one probe per frame played
     std::vector<int> snapshots; // the snapshots left at parkAt frames reached, in frame order
 };
+
+// How a probe's run ended, for people: "hit", "fell", "stuck", or the outcome's name.
+std::string howItEnded(const Probe& p);
 
 class Explorer {
 public:

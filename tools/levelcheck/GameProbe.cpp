@@ -40,6 +40,13 @@ struct Observer {
             p.onGround = runner->isOnGround();
             p.onRope = runner->isOnRope();
             p.rolling = runner->getRollforPlayer();
+            p.autorun = runner->getSprAutoRun() != nullptr;
+            p.hit = runner->getTouchObstacle();
+        }
+        if (const eng::Sprite* button = layer->getAutorunButton(); button && button->isEffectivelyVisible()) {
+            const eng::Rect box = button->getWorldBoundingBox();
+            p.autorunButtonX = box.getMidX();
+            p.autorunButtonY = box.getMidY();
         }
         p.stars = store->getIntegerForKey("NewStarCount");
         p.flags = layer->getFlagsCollected();

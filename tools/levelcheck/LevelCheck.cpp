@@ -1,6 +1,7 @@
 #include "LevelCheck.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,7 @@ void search(const Goal& goal, const CheckOptions& options, CheckResult& out) {
     Explorer explorer(makeObserver(goal), [&](Explorer& ex) {
         out.search = findRoute(ex, options.limits);
         if (out.search.finished && options.margins) out.margins = measureMargins(ex, out.search, options.limits);
+        if (out.search.finished && options.autoruns && !goal.jungle) out.autoruns = checkAutoruns(ex, out.search);
     });
     desktop::RunHooks hooks;
     hooks.memoryStore = true;
@@ -122,6 +124,23 @@ CheckResult checkLevel(int level, const CheckOptions& options) {
     useResources(options.resources);
     out.lint = lintLevel(level);
     if (out.lint.found) search(Goal{false, level, 0}, options, out);
+    // Autoruns that fail, by the place they fail at.
+    const auto& failures = out.autoruns.failures;
+    for (size_t i = 0; i < failures.size();) {
+        size_t j = i + 1;
+        while (j < failures.size() && std::fabs(failures[j].end.x - failures[i].end.x) < 60.0f &&
+               failures[j].started == failures[i].started)
+            ++j;
+        const AutorunStart& a = failures[i];
+        const AutorunStart& b = failures[j - 1];
+        const std::string from = j - i > 1 ? "between x " + fixed(a.x, 0) + " and x " + fixed(b.x, 0)
+                                           : "at x " + fixed(a.x, 0);
+        out.lint.findings.push_back(
+            {true, a.started ? "an autorun started " + from + " fails at x " + fixed(a.end.x, 0) + " (" +
+                                   howItEnded(a.end) + "): autorun markers are missing there"
+                             : "an autorun tapped " + from + " does not start"});
+        i = j;
+    }
     // The route must not depend on the random draws: a player's --seed is any.
     if (out.finished() && !finishesWithSeed(out, options, options.seed + 1))
         out.lint.findings.push_back({true, "the route finishes with seed " + std::to_string(options.seed) +
@@ -177,6 +196,10 @@ std::string describe(const CheckResult& r, bool everyMargin) {
             s += "  slack: " + marginText(r.margins[size_t(t)]) + " frames (the " + pressName(p) + " at frame " +
                  std::to_string(p.down) + ", x " + fixed(at.x, 0) + ")\n";
         }
+        if (r.autoruns.tried > 0)
+            s += "  autorun: started " + std::to_string(r.autoruns.tried) + " times along the route, " +
+                 (r.autoruns.failures.empty() ? std::string("each runs its 10 s")
+                                              : std::to_string(r.autoruns.failures.size()) + " fail") + "\n";
         if (everyMargin && !r.margins.empty()) {
             s += "  frame      x  press            margin (earlier/later)\n";
             for (size_t i = 0; i < f.route.size(); ++i) {
@@ -192,7 +215,7 @@ std::string describe(const CheckResult& r, bool everyMargin) {
     } else {
         const Ending& e = f.furthest;
         s += name + ": cannot be finished: every attempt ended by x " + fixed(e.x, 0) + " (y " + fixed(e.y, 0) +
-             ", frame " + std::to_string(e.frame) + ", " + (e.y < 0 ? "fell" : outcomeName(e.outcome)) + ")";
+             ", frame " + std::to_string(e.frame) + ", " + e.how + ")";
         if (f.outOfBudget) s += ", the search's budget spent";
         s += "; " + cost + "\n";
     }
@@ -202,7 +225,7 @@ std::string describe(const CheckResult& r, bool everyMargin) {
 }
 
 std::string tableHeader() {
-    return "level  length  frames  time(s)  stars  checkpoints  presses  slack  lint      check(s)\n";
+    return "level  length  frames  time(s)  stars  checkpoints  presses  slack  autorun  lint      check(s)\n";
 }
 
 std::string tableRow(const CheckResult& r) {
@@ -218,16 +241,20 @@ std::string tableRow(const CheckResult& r) {
                              std::to_string(int(r.lint.findings.size()) - r.lint.errors()) + "w";
     if (!f.finished) {
         std::snprintf(line, sizeof line, "%5d  %6s  FAILS at x %.0f (frame %ld)%*s%-8s  %8.1f\n", r.level,
-                      length.c_str(), double(f.furthest.x), f.furthest.frame, 12, "", lint.c_str(), r.seconds);
+                      length.c_str(), double(f.furthest.x), f.furthest.frame, 21, "", lint.c_str(), r.seconds);
         return line;
     }
     const int t = r.tightest();
     const std::string slack = t >= 0 ? marginText(r.margins[size_t(t)]) : "-";
     const std::string stars = std::to_string(f.end.stars) + "/" + std::to_string(facts.stars);
     const std::string flags = std::to_string(f.end.flags) + "/" + std::to_string(facts.checkpoints);
-    std::snprintf(line, sizeof line, "%5d  %6s  %6ld  %7.1f  %5s  %11s  %7zu  %5s  %-8s  %8.1f\n", r.level,
+    const std::string autorun = r.autoruns.tried == 0 ? "-"
+                                : r.autoruns.failures.empty()
+                                    ? "ok"
+                                    : std::to_string(r.autoruns.failures.size()) + "/" + std::to_string(r.autoruns.tried);
+    std::snprintf(line, sizeof line, "%5d  %6s  %6ld  %7.1f  %5s  %11s  %7zu  %5s  %7s  %-8s  %8.1f\n", r.level,
                   length.c_str(), f.end.frame, double(f.end.frame) / 60.0, stars.c_str(), flags.c_str(),
-                  f.route.size(), slack.c_str(), lint.c_str(), r.seconds);
+                  f.route.size(), slack.c_str(), autorun.c_str(), lint.c_str(), r.seconds);
     return line;
 }
 
@@ -270,6 +297,7 @@ const char* kUsage =
     "  --resources DIR    a resource folder searched before the game's own (repeatable)\n"
     "  --margins          list the margin of every press\n"
     "  --no-margins       do not measure margins (quicker)\n"
+    "  --no-autoruns      do not try autoruns along the route (quicker)\n"
     "  --budget N         frames the search may play per level (default 5000000)\n"
     "  --help             this text\n";
 
@@ -355,6 +383,8 @@ int runCommandLine(int argc, const char* const* argv) {
             everyMargin = true;
         } else if (a == "--no-margins") {
             options.margins = false;
+        } else if (a == "--no-autoruns") {
+            options.autoruns = false;
         } else if (a == "--budget") {
             if (!parseNumber(value("--budget"), 1, 1L << 40, n)) return usage("--budget needs a number of frames");
             options.limits.budgetFrames = n;

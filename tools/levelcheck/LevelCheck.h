@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AutorunCheck.h"
 #include "LevelLint.h"
 #include "RouteSearch.h"
 
@@ -15,6 +16,7 @@ struct CheckOptions {
     std::vector<std::string> resources; // searched before the game's own folder, first wins
     SearchLimits limits;
     bool margins = true;
+    bool autoruns = true; // city levels: try an autorun every second along the route
     unsigned seed = 1; // city levels do not depend on it; the jungle's stage order does
 };
 
@@ -26,6 +28,7 @@ struct CheckResult {
     LintReport lint;     // city levels only
     SearchResult search;
     std::vector<Margin> margins;
+    AutorunReport autoruns;
     std::vector<int> stageLevels; // jungle: the levels the route ran through, in order
     double seconds = 0;  // wall-clock time of the check
 

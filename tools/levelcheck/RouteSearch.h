@@ -21,6 +21,7 @@
 // route had him then (within a grid unit, same speed, same contacts), or, when he is
 // not, the shifted route must finish when played to its end. At most `marginCap` frames
 // are looked at either way.
+#include <string>
 #include <vector>
 
 #include "Explorer.h"
@@ -44,6 +45,7 @@ struct Ending {
     long frame = 0; // frames played when it ended
     float x = 0, y = 0;
     Outcome outcome = Outcome::Playing;
+    std::string how; // "hit", "fell", "stuck"
 };
 
 struct SearchResult {
