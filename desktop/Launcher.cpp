@@ -148,6 +148,10 @@ private:
     void deliverScripted(Director& director);
     void deliver(Director& director, const ScriptEvent& e);
     void recordInput(const eng::InputEvent& e);
+    // The app goes to the background: the game is told, and the settings are put on the
+    // disk itself (a checkpoint, without waiting for it), as a phone may end a
+    // backgrounded app without notice.
+    void enterBackground();
     // The end-of-run screenshot and dump; the exit status.
     int finish();
 
@@ -301,6 +305,11 @@ int GameRun::startBackends() {
     return 0;
 }
 
+void GameRun::enterBackground() {
+    m_app.applicationDidEnterBackground();
+    if (m_store) m_store->flush();
+}
+
 void GameRun::connectCallbacks() {
     ::srandom(m_opt.seed ? *m_opt.seed : unsigned(std::time(nullptr)));
     // The advertisement pacing reads the time of day. Headless (or with --clock) it is a
@@ -319,7 +328,7 @@ void GameRun::connectCallbacks() {
     callbacks.onQuit = [this] { m_quit = true; };
     callbacks.onEnterBackground = [this] {
         if (m_record) m_record << formatScriptEvent({ScriptEvent::Kind::Background, m_frame}) << '\n';
-        m_app.applicationDidEnterBackground();
+        enterBackground();
     };
     callbacks.onEnterForeground = [this] {
         if (m_record) m_record << formatScriptEvent({ScriptEvent::Kind::Foreground, m_frame}) << '\n';
@@ -390,7 +399,7 @@ void GameRun::deliver(Director& director, const ScriptEvent& e) {
         break;
     case K::Background:
         if (m_record) m_record << formatScriptEvent(e) << '\n';
-        m_app.applicationDidEnterBackground();
+        enterBackground();
         break;
     case K::Foreground:
         if (m_record) m_record << formatScriptEvent(e) << '\n';

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/Log.h"
+#include "storage/WalCheckpointer.h"
 
 namespace eng {
 namespace {
@@ -160,6 +161,10 @@ struct SettingsStore::Impl {
     std::string path;     // of the open database file
     bool durable = false; // a file (not an in-memory database)
     bool replacing = false;
+    // Checkpoints the log off the commit path (null: SQLite's own checkpoints, in the
+    // commit that fills the log). Declared after db: it goes first, so the store's own
+    // connection is the last one to close and leaves no log behind.
+    std::unique_ptr<WalCheckpointer> checkpointer;
 
     std::optional<Value> find(const std::string& key) const {
         auto it = values.find(key);
@@ -169,6 +174,9 @@ struct SettingsStore::Impl {
 
     // Opens one database file and makes it ready, or says why it could not.
     std::optional<OpenFailure> open(const std::string& path, bool durable);
+    // Moves the log's checkpoints onto a thread of their own; without one SQLite keeps
+    // running them inside commits.
+    void startCheckpointer();
     bool write(const std::string& key, const Value& value);
     bool erase(const std::string& key);
 
@@ -333,8 +341,9 @@ std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& file, bo
         std::string mode;
         if (auto f = queryText(raw, "PRAGMA journal_mode = WAL", mode)) return f;
         if (mode != "wal") Log::writef("settings: %s: WAL journal not available (using %s)", path.c_str(), mode.c_str());
-        // NORMAL: a commit survives the process being killed; flush() adds power-loss safety.
+        // NORMAL: a commit survives the process being killed; a checkpoint adds power-loss safety.
         if (auto f = exec(raw, "PRAGMA synchronous = NORMAL")) return f;
+        if (mode == "wal") startCheckpointer();
     }
     if (auto f = prepare(raw,
                          "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3) "
@@ -356,38 +365,60 @@ std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& file, bo
     return std::nullopt;
 }
 
+void SettingsStore::Impl::startCheckpointer() {
+    std::string why;
+    checkpointer = WalCheckpointer::start(path, &why);
+    if (!checkpointer) {
+        Log::write("settings: " + path + ": no checkpoint thread (" + why + "); writes may wait for the log now and then");
+        return;
+    }
+    // The thread keeps the log small: a checkpoint every few dozen commits, after which
+    // the next commit starts it again from the top (the file is reused, not cut back: a
+    // commit that truncates it waits milliseconds). SQLite's own checkpoint inside a
+    // commit stays as a last resort, for a flood of writes that no checkpoint can catch
+    // up with (thousands in a row, never a game's pace): it bounds the log at 32 MB.
+    exec(db.get(), "PRAGMA wal_autocheckpoint = 8192");
+}
+
 bool SettingsStore::Impl::store(const std::string& key) {
     auto it = values.find(key);
     sqlite3_stmt* s = it == values.end() ? remove.get() : upsert.get();
-    StmtUse use(s);
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (it != values.end()) {
-        const Value& value = it->second;
-        sqlite3_bind_text(s, 2, typeName(value), -1, SQLITE_STATIC);
-        if (const bool* b = std::get_if<bool>(&value)) {
-            sqlite3_bind_int(s, 3, *b ? 1 : 0);
-        } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
-            sqlite3_bind_int(s, 3, *i);
-        } else {
-            // float -> double is exact, so the value reads back bit for bit.
-            sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(value)));
+    int rc;
+    std::string error;
+    {
+        // Reset when this scope ends: before replaceDamaged below finalises the statement.
+        StmtUse use(s);
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (it != values.end()) {
+            const Value& value = it->second;
+            sqlite3_bind_text(s, 2, typeName(value), -1, SQLITE_STATIC);
+            if (const bool* b = std::get_if<bool>(&value)) {
+                sqlite3_bind_int(s, 3, *b ? 1 : 0);
+            } else if (const int32_t* i = std::get_if<int32_t>(&value)) {
+                sqlite3_bind_int(s, 3, *i);
+            } else {
+                // float -> double is exact, so the value reads back bit for bit.
+                sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(value)));
+            }
         }
+        // A single statement outside BEGIN is its own transaction: committed on return.
+        rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE) error = sqlite3_errmsg(db.get());
     }
-    // A single statement outside BEGIN is its own transaction: committed on return.
-    const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) {
         unsaved.erase(key);
+        if (checkpointer) checkpointer->committed();
         return true;
     }
     if (durable && !replacing && !isLocationProblem(rc)) {
         unsaved.insert(key);
-        return replaceDamaged(sqlite3_errmsg(db.get()));
+        return replaceDamaged(error);
     }
     if (!writeFailing) {
         // Once per run of failures: a full disk would otherwise log on every pickup.
         Log::writef("settings: could not save \"%s\" (%s); changes are kept in memory and saved once writes "
                     "succeed again",
-                    key.c_str(), sqlite3_errmsg(db.get()));
+                    key.c_str(), error.c_str());
     }
     writeFailing = true;
     unsaved.insert(key);
@@ -421,6 +452,7 @@ bool SettingsStore::Impl::erase(const std::string& key) {
 bool SettingsStore::Impl::replaceDamaged(const std::string& reason) {
     const std::string file = path;
     auto current = values;
+    checkpointer.reset();
     upsert.reset();
     remove.reset();
     db.reset();
@@ -432,6 +464,7 @@ bool SettingsStore::Impl::replaceDamaged(const std::string& reason) {
         return false;
     }
     if (auto failure = open(file, true)) {
+        checkpointer.reset();
         upsert.reset();
         remove.reset();
         db.reset();
@@ -583,8 +616,20 @@ size_t SettingsStore::unsavedCount() const { return m_impl->unsaved.size(); }
 void SettingsStore::flush() {
     sqlite3* db = m_impl->db.get();
     if (!db || !m_persistent) return;
+    if (m_impl->checkpointer) {
+        m_impl->checkpointer->request();
+        return;
+    }
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) Log::writef("settings: flush of %s failed (%s)", m_path.c_str(), sqlite3_errmsg(db));
+}
+
+void SettingsStore::waitUntilCheckpointed() {
+    if (m_impl->checkpointer) {
+        m_impl->checkpointer->waitUntilCheckpointed();
+    } else if (m_impl->db && m_persistent) {
+        sqlite3_wal_checkpoint_v2(m_impl->db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::entries() const {

@@ -2,7 +2,9 @@
 // The settings store: typed values (bool, 32-bit int, float) by exact ASCII key,
 // durable on disk. Backed by SQLite in WAL mode with synchronous=NORMAL: every set*
 // call commits its own transaction before returning, so the value survives the process
-// being killed right after; flush() checkpoints the WAL so it also survives power loss.
+// being killed right after. Checkpoints, which copy the log into the database and make
+// the values safe from a power loss too, run on a thread of their own (WalCheckpointer)
+// every few dozen commits and on flush(): no write waits for one.
 //
 // A key never written reads as the caller's default (false / 0 / 0.0 unless given).
 //
@@ -53,7 +55,12 @@ public:
     bool setFloatForKey(const std::string& key, float value);
     bool hasKey(const std::string& key) const;
     bool deleteKey(const std::string& key);
+    // Asks for a checkpoint and returns at once: the values written so far reach the
+    // database itself (safe from a power loss) moments later. Closing the store does the
+    // same before it returns.
     void flush();
+    // Blocks until a checkpoint has run after every write so far (tests, benchmarks).
+    void waitUntilCheckpointed();
 
     // False for a store that keeps its values in memory only (in-memory stores, and
     // stores whose location could not hold a file).

@@ -160,20 +160,40 @@ TEST(SettingsStore, WriteSurvivesProcessKilledRightAfter) {
     EXPECT_EQ(s->getIntegerForKey("Life"), 1);
 }
 
-TEST(SettingsStore, FlushCheckpointsIntoTheMainFile) {
+// flush() returns at once; the checkpoint it asks for gets the value into the main file,
+// where a copy of it without the log (what survives a power loss that takes the unsynced
+// log) still reads it.
+TEST(SettingsStore, FlushGetsTheValuesIntoTheMainFile) {
     test::TempDir dir;
     auto s = openOrFail(dir.path());
     ASSERT_NE(s, nullptr);
     s->setIntegerForKey("LAUNCHADSTARTTIME", 3600);
     s->flush();
-    // After the checkpoint the main file alone holds the value: a copy of it without
-    // the WAL (what survives a power loss that takes the unsynced WAL) still reads it.
+    s->waitUntilCheckpointed();
     fs::create_directory(dir.file("copy"));
     fs::copy_file(dir.file("settings.db"), dir.file("copy/settings.db"));
-    EXPECT_EQ(fs::file_size(dir.file("settings.db-wal")), 0u);
     auto copy = openOrFail(dir.file("copy"));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getIntegerForKey("LAUNCHADSTARTTIME"), 3600);
+}
+
+// Thousands of writes, as a long run's pickups make them, with no flush: checkpoints run
+// on their own, and each time one has caught up the next write starts the log from the
+// top again (SQLite's own checkpoints, inside a write now and then, let it grow to
+// megabytes first).
+TEST(SettingsStore, TheLogStaysSmallWithoutFlushes) {
+    test::TempDir dir;
+    auto s = openOrFail(dir.path());
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(s->setIntegerForKey(i % 2 ? "NewStarCount" : "Star", i));
+        if (i % 100 == 99) s->waitUntilCheckpointed(); // the time between frames
+    }
+    EXPECT_LE(fs::file_size(dir.file("settings.db-wal")), 512u * 1024u);
+    s.reset();
+    auto again = openOrFail(dir.path());
+    EXPECT_EQ(again->getIntegerForKey("NewStarCount"), 2999);
+    EXPECT_EQ(again->getIntegerForKey("Star"), 2998);
 }
 
 // A database file made by `sql` (another program's file, as far as the store knows).
