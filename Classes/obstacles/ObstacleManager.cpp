@@ -135,8 +135,7 @@ void ObstacleManager::updateObstacleManager(float) {
         }
 
         if (o.getIsRemove() || dx <= kRemoveBehind) {
-            m_nearby.removeAwake(i); // the obstacle that moves into this index is looked at next
-            m_obstacles.erase(std::find(m_obstacles.begin(), m_obstacles.end(), &o));
+            m_nearby.dropAwake(i, m_obstacles); // the obstacle that moves into this index is looked at next
             continue;
         }
 

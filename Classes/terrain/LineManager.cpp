@@ -21,8 +21,7 @@ void LineManager::updateLineManager(float) {
     for (size_t i = 0; i < m_nearby.awakeCount();) {
         Line* line = m_nearby.awakeAt(i);
         if (p.x - line->getEndPos().x >= kDropBehind) {
-            m_nearby.removeAwake(i); // the next line moves into this index
-            m_lines.erase(std::find(m_lines.begin(), m_lines.end(), line));
+            m_nearby.dropAwake(i, m_lines); // the next line moves into this index
             continue;
         }
         if (line->getStartPos().x - p.x > kSleepAhead)

@@ -59,8 +59,7 @@ void RectangleManager::updateRectangleManager(float) {
     for (size_t i = 0; i < m_nearby.awakeCount();) {
         Rectangle* r = m_nearby.awakeAt(i);
         if (p.x - r->getEnd1Position().x >= kDropBehind * mXOffsetFactor) {
-            m_nearby.removeAwake(i); // the platform that moves into this index is looked at next
-            m_platforms.erase(std::find(m_platforms.begin(), m_platforms.end(), r));
+            m_nearby.dropAwake(i, m_platforms); // the platform that moves into this index is looked at next
             continue;
         }
         if (r->getStart1Position().x - p.x > kHideAhead * mXOffsetFactor)

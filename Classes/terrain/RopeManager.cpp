@@ -58,8 +58,7 @@ void RopeManager::updateRopeManager(float) {
     for (size_t i = 0; i < m_nearby.awakeCount();) {
         Rope* rope = m_nearby.awakeAt(i);
         if (p.x - rope->getEndPillarPos().x >= kDropBehind * xOff) {
-            m_nearby.removeAwake(i); // the rope that moves into this index is looked at next
-            m_ropes.erase(std::find(m_ropes.begin(), m_ropes.end(), rope));
+            m_nearby.dropAwake(i, m_ropes); // the rope that moves into this index is looked at next
             continue;
         }
         if (rope->getStartPillarPos().x - p.x >= kHideAhead)

@@ -44,6 +44,14 @@ public:
     T* awakeAt(size_t i) const { return m_awake[i].object; }
     // The manager is dropping this awake object; the next one moves into index i.
     void removeAwake(size_t i) { m_awake.erase(m_awake.begin() + static_cast<std::ptrdiff_t>(i)); }
+    // Drops the awake object at i from the set and from `owners`, the manager's list that
+    // holds the only reference to it (which destroys it); the next one moves into index i.
+    template <class Owners>
+    void dropAwake(size_t i, Owners& owners) {
+        T* object = awakeAt(i);
+        removeAwake(i);
+        owners.erase(std::find(owners.begin(), owners.end(), object));
+    }
 
     // Puts to sleep the awake objects whose wake x (`wakeX(object)`, grid units) lies
     // ahead of the runner by more than the margin.

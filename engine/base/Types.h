@@ -1,6 +1,7 @@
 #pragma once
 // Value types of the engine: points, sizes, rectangles, colours and 2-D affine
 // transforms. Units are design points unless a caller says otherwise; y points up.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -54,6 +55,18 @@ struct Rect {
                  r.getMaxY() < getMinY());
     }
 };
+
+// The smallest rectangle holding `count` points (count ≥ 1).
+inline Rect boundingBox(const Vec2* points, int count) {
+    float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (int i = 0; i < count; ++i) {
+        minX = std::min(minX, points[i].x);
+        maxX = std::max(maxX, points[i].x);
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
 
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;

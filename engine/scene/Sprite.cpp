@@ -12,16 +12,7 @@ namespace eng {
 static TextureCache& textures() { return Director::getInstance()->getTextureCache(); }
 
 // The bounding box of a quad's four corners.
-static Rect boundsOf(const Vec2 (&corners)[4]) {
-    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
+static Rect boundsOf(const Vec2 (&corners)[4]) { return boundingBox(corners, 4); }
 
 RefPtr<Sprite> Sprite::create() { return makeRef<Sprite>(); }
 
