@@ -141,7 +141,7 @@ bool Explorer::startDriving() {
         waitAsSnapshot(0);
         return true; // a copy of snapshot 0, asked to play
     }
-    m_snapshots.push_back(Snapshot{child, 0, {}, true});
+    m_snapshots.push_back(Snapshot{child, 0, {}, true, 1});
     return true;
 }
 
@@ -229,6 +229,7 @@ RunResult Explorer::run(const RunRequest& request) {
     sh.reported = false;
     sh.target = from.pid;
     const long startFrame = from.frame;
+    const int depth = from.depth + 2; // the copy, and its parked children
     kill(from.pid, SIGUSR1);
     awaitReport();
 
@@ -242,7 +243,7 @@ RunResult Explorer::run(const RunRequest& request) {
     }
     const uint32_t parked = std::min<uint32_t>(sh.parkedCount, Shared::kMaxParks);
     for (uint32_t i = 0; i < parked; ++i) {
-        Snapshot s{sh.parkedPid[i], sh.parkedFrame[i], {}, true};
+        Snapshot s{sh.parkedPid[i], sh.parkedFrame[i], {}, true, depth};
         for (const Press& p : request.presses)
             if (p.down < s.frame) s.presses.push_back(p);
         m_snapshots.push_back(std::move(s));
@@ -275,6 +276,17 @@ void Explorer::release(int snapshot) {
     s.live = false;
     s.presses.clear();
     s.presses.shrink_to_fit();
+}
+
+int Explorer::shallow(int snapshot) {
+    if (snapshot <= 0 || size_t(snapshot) >= m_snapshots.size() || m_snapshots[size_t(snapshot)].depth <= kDeepChain)
+        return snapshot;
+    const long frame = m_snapshots[size_t(snapshot)].frame;
+    const std::vector<Press> presses = m_snapshots[size_t(snapshot)].presses;
+    RunResult again = run({0, presses, frame + 1, INFINITY, {frame}, false});
+    if (again.snapshots.empty()) return snapshot;
+    release(snapshot);
+    return again.snapshots.front();
 }
 
 long Explorer::frameOf(int snapshot) const { return m_snapshots.at(size_t(snapshot)).frame; }

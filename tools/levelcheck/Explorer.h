@@ -108,6 +108,12 @@ public:
     RunResult run(const RunRequest& request);
     // Ends a snapshot (never snapshot 0 while driving).
     void release(int snapshot);
+    // The same moment as `snapshot`, or a copy of it that is cheaper to run from. Each
+    // run from a snapshot forks a process two forks deeper than it, and a fork costs the
+    // kernel more the deeper it is (every memory area links to each generation above it);
+    // past kDeepChain generations the moment is played again from snapshot 0 and parked
+    // there (the game is deterministic), the deep one released.
+    int shallow(int snapshot);
     long frameOf(int snapshot) const;
     const std::vector<Press>& pressesOf(int snapshot) const;
     size_t liveSnapshots() const;
@@ -121,6 +127,8 @@ public:
     static constexpr float kStallDistance = 2.0f;
     // ...in this many frames.
     static constexpr long kStallFrames = 120;
+    // Generations of forks past which shallow() plays a snapshot's moment again.
+    static constexpr int kDeepChain = 16;
 
 private:
     enum class Role { Unstarted, Driver, Snapshot, Copy };
@@ -129,6 +137,7 @@ private:
         long frame = 0;
         std::vector<Press> presses; // the presses it has seen begin
         bool live = false;
+        int depth = 1; // generations of forks below the driver
     };
     struct Shared;
 

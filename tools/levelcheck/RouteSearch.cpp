@@ -11,8 +11,8 @@ namespace {
 
 constexpr long kWindowSnapshotStep = 10; // frames between the snapshots of a window
 constexpr long kCoastSnapshotStep = 300; // frames between the snapshots left while playing on
-constexpr long kTapStep = 2;             // frames between the taps tried first
-constexpr long kHoldStep = 4;            // frames between the holds tried
+constexpr long kTapStep = 6;             // frames between the taps tried first
+constexpr long kHoldStep = 8;            // frames between the holds tried first
 constexpr long kHoldLengths[] = {8, 20, 45, 90};
 constexpr float kRejoinDistance = 1.0f; // grid units
 constexpr float kRejoinSpeed = 0.1f;    // m/s
@@ -136,6 +136,7 @@ private:
                 if (m_ex.frameOf(s) <= childLo) child.base = s;
             for (int s : coast.snapshots)
                 if (s != child.base) m_ex.release(s);
+            if (child.base != node.base) child.base = m_ex.shallow(child.base); // the node keeps its own
             // Only the child's base is kept while the child searches; this node's window
             // is made again if the search comes back here.
             for (int s : window)
@@ -174,19 +175,25 @@ private:
 
     // The choices for a node, best first.
     std::vector<Candidate> chooseOptions(const Node& node, const std::vector<int>& window, long lo, long hi) {
-        std::vector<std::vector<Candidate>> families; // each tried at neighbouring frames
-        auto tryFamily = [&](std::vector<Press> presses) {
+        // Each family is one kind of press tried at many frames, sparsely first: the
+        // frames between are tried only while no press has avoided the end.
+        std::vector<std::vector<Candidate>> families;
+        std::optional<Candidate> winner; // one that reached the finish
+        auto tryFamily = [&](auto pressAt, long step, std::initializer_list<std::vector<long>> phases) {
             std::vector<Candidate> family;
-            for (const Press& p : presses) {
-                if (!budgetLeft()) break;
-                family.push_back(tryPress(node, window, p));
-                if (family.back().end.outcome == Outcome::Finished) {
-                    families = {{family.back()}};
-                    return true;
+            for (const auto& phase : phases) {
+                for (long t = hi; t >= lo && !winner; --t) {
+                    const long offset = (hi - t) % step;
+                    if (std::find(phase.begin(), phase.end(), offset) == phase.end() || !budgetLeft()) continue;
+                    family.push_back(tryPress(node, window, pressAt(t)));
+                    if (family.back().end.outcome == Outcome::Finished) winner = family.back();
                 }
+                if (winner || std::any_of(family.begin(), family.end(), [](const Candidate& c) { return c.avoids; }))
+                    break;
             }
+            std::sort(family.begin(), family.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.press.down > b.press.down; });
             families.push_back(std::move(family));
-            return false;
         };
         auto anyAvoids = [&] {
             for (const auto& f : families)
@@ -195,17 +202,13 @@ private:
             return false;
         };
 
-        std::vector<Press> taps, otherTaps;
-        for (long t = hi; t >= lo; --t) ((hi - t) % kTapStep == 0 ? taps : otherTaps).push_back(tapAt(t));
-        if (tryFamily(taps)) return families.front();
-        if (!anyAvoids() && tryFamily(otherTaps)) return families.front();
-        if (!anyAvoids()) {
-            for (long length : kHoldLengths) {
-                std::vector<Press> holds;
-                for (long t = hi; t >= lo; t -= kHoldStep) holds.push_back(holdFrom(t, t + length));
-                if (tryFamily(holds)) return families.front();
-            }
-        }
+        tryFamily(tapAt, kTapStep, {{0}, {3}, {1, 2, 4, 5}});
+        // Holds of every length, so the widest run of starts decides, as a player would
+        // rather hold a little long than hit a narrow window.
+        if (!winner && !anyAvoids())
+            for (long length : kHoldLengths)
+                if (!winner) tryFamily([length](long t) { return holdFrom(t, t + length); }, kHoldStep, {{0}, {4}});
+        if (winner) return {*winner};
 
         // Runs of neighbouring presses that avoid the end, widest first; each gives its middle.
         struct Run {

@@ -2,9 +2,9 @@
 // Finds a route through a level by playing it, and measures how exact its timing must be.
 //
 // The search. Play on without touching anything until the attempt ends. A press that
-// avoids that end must start in the frames just before it (`window`), so try each: a
-// tap of the left part at every other frame, and, if no tap helps, holds of the right
-// part of a few lengths. A press "avoids" the end when the runner gets `horizonX` beyond
+// avoids that end must start in the frames just before it (`window`), so try them: taps
+// of the left part every sixth frame, then the frames between while none has helped,
+// and, if no tap helps, holds of the right part of a few lengths, the same way. A press "avoids" the end when the runner gets `horizonX` beyond
 // the place it happened within `horizonFrames`. Of the presses that avoid it,
 // the middle of the widest run of neighbouring frames is taken first (the timing a
 // player is most likely to hit); presses that only end later come after. Then the search
