@@ -44,7 +44,7 @@ AutorunReport checkAutoruns(Explorer& ex, const SearchResult& found, long every)
         RunResult park = ex.run({base, presses, t + 1, INFINITY, {t}, false});
         if (park.snapshots.empty()) break;
         if (base != 0) ex.release(base);
-        base = park.snapshots.front();
+        base = ex.shallow(park.snapshots.front());
 
         RunRequest run{base, presses, t + kAutorunFrames, INFINITY, {}, true};
         run.extraEvents = buttonTap(t, before.autorunButtonX, before.autorunButtonY);

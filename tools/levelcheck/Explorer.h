@@ -128,7 +128,7 @@ public:
     // ...in this many frames.
     static constexpr long kStallFrames = 120;
     // Generations of forks past which shallow() plays a snapshot's moment again.
-    static constexpr int kDeepChain = 16;
+    static constexpr int kDeepChain = 10;
 
 private:
     enum class Role { Unstarted, Driver, Snapshot, Copy };

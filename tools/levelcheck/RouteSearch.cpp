@@ -288,7 +288,7 @@ std::vector<Margin> measureMargins(Explorer& ex, const SearchResult& found, cons
             RunResult r = ex.run({base, route, want + 1, INFINITY, {want}, false});
             if (!r.snapshots.empty()) {
                 if (base != 0) ex.release(base);
-                base = r.snapshots.front();
+                base = ex.shallow(r.snapshots.front());
             }
         }
         const long prevUp = i > 0 ? route[i - 1].up : -1;
