@@ -67,6 +67,8 @@ void Node::insertChild(Node* child, int z) {
     child->m_parent = this;
     auto pos = std::upper_bound(m_children.begin(), m_children.end(), child, drawsBefore);
     m_children.insert(pos, RefPtr<Node>(child));
+    childChanged();
+    if (m_parent) m_parent->childChanged();
 }
 
 size_t Node::indexOfChild(const Node* child) const {
@@ -83,6 +85,8 @@ size_t Node::indexOfChild(const Node* child) const {
 void Node::detachChild(size_t index, bool doCleanup) {
     RefPtr<Node> keep = m_children[index]; // keep alive until we are done with it
     m_children.erase(m_children.begin() + static_cast<long>(index));
+    childChanged();
+    if (m_parent) m_parent->childChanged();
     if (keep->m_running) keep->onExit();
     if (doCleanup) keep->cleanup();
     keep->m_parent = nullptr;
@@ -295,6 +299,8 @@ void Node::resume() {
 
 // ---------------------------------------------------------------- drawing
 
+void Node::childrenToVisit(std::vector<RefPtr<Node>>& out) { out.assign(m_children.begin(), m_children.end()); }
+
 void Node::prepareSubtree(Renderer& renderer) {
     prepareForDrawing(renderer);
     for (const auto& c : m_children) c->prepareSubtree(renderer);
@@ -307,13 +313,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8
     const uint8_t childOpacity = cascadesOpacity() ? opacity : 255;
     // Hold references: drawing never mutates the tree, but be safe against it.
     std::vector<RefPtr<Node>> kids;
-    if (drawsLeafChildren()) {
-        // Our draw() covers the leaves; only children with children of their own remain.
-        for (const auto& c : m_children)
-            if (c->getChildrenCount() > 0) kids.push_back(c);
-    } else {
-        kids.assign(m_children.begin(), m_children.end());
-    }
+    childrenToVisit(kids);
     if (m_clipped) renderer.pushClip(m_clip);
     size_t i = 0;
     for (; i < kids.size() && kids[i]->m_localZ < 0; ++i) kids[i]->visit(renderer, content, childOpacity);

@@ -180,9 +180,9 @@ public:
     }
     // Whether a child's opacity is multiplied by this node's (menus, menu items).
     virtual bool cascadesOpacity() const { return false; }
-    // Whether draw() draws the children that have no children of their own (a sprite
-    // batch): visit() then leaves those out.
-    virtual bool drawsLeafChildren() const { return false; }
+    // The children visit() draws after their parent's own drawing, in draw order: all of
+    // them, unless draw() draws some itself (a sprite batch draws its leaf sprites).
+    virtual void childrenToVisit(std::vector<RefPtr<Node>>& out);
     // This node as a sprite, or null (a batch asks this of every child every frame, which
     // a dynamic_cast would make slow).
     virtual Sprite* asSprite() { return nullptr; }
@@ -219,7 +219,14 @@ public:
     const Rect& getClipRect() const { return m_clip; }
 
 protected:
-    void geometryChanged() { ++m_geometryVersion; }
+    // Something that places this node or its drawing changed; the parent hears of it.
+    void geometryChanged() {
+        ++m_geometryVersion;
+        if (m_parent) m_parent->childChanged();
+    }
+    // A child moved or changed size, or one was added or removed, or a child's own children
+    // changed: what a node remembers of where its children lie is out of date.
+    virtual void childChanged() {}
     void insertChild(Node* child, int z);
     void detachChild(size_t index, bool cleanup);
     // Index of `child` in m_children (found by its sort key), or size() when not a child.

@@ -196,10 +196,14 @@ void SpriteBatchNode::drawBatch(Renderer& renderer, const AffineTransform& toWor
                                  back.apply(Vec2(view.getMaxX(), view.getMaxY()))};
         viewHere = boundsOf(corners);
     }
-    for (const auto& c : m_children) {
-        Sprite* s = c->asSprite();
-        if (!s || !s->isVisible()) continue;
-        if (cull && !s->quadBoundsInParent().intersectsRect(viewHere)) continue;
+    std::vector<Sprite*> shown;
+    if (cull) {
+        spritesIn(viewHere, shown);
+    } else {
+        for (const auto& c : m_children)
+            if (Sprite* s = c->asSprite(); s && s->isVisible()) shown.push_back(s);
+    }
+    for (Sprite* s : shown) {
         Vec2 corners[4], uvs[4];
         s->quad(corners, uvs);
         const AffineTransform t = toWorld * s->contentToParentTransform();
@@ -209,6 +213,39 @@ void SpriteBatchNode::drawBatch(Renderer& renderer, const AffineTransform& toWor
         for (int i = 0; i < 6; ++i) verts.push_back(Vertex{corners[kOrder[i]], uvs[kOrder[i]], col});
     }
     if (!verts.empty()) renderer.drawTriangles(*m_texture, verts.data(), verts.size(), BlendMode::Normal);
+}
+
+void SpriteBatchNode::rebuildIndex() {
+    m_byLeft.clear();
+    m_withChildren.clear();
+    m_widest = 0;
+    for (const auto& c : m_children) {
+        if (c->getChildrenCount() > 0) m_withChildren.push_back(c.get());
+        if (Sprite* s = c->asSprite()) {
+            const Rect& box = s->quadBoundsInParent();
+            m_byLeft.push_back(Placed{box, s});
+            m_widest = std::max(m_widest, box.size.width);
+        }
+    }
+    std::stable_sort(m_byLeft.begin(), m_byLeft.end(),
+                     [](const Placed& a, const Placed& b) { return a.box.getMinX() < b.box.getMinX(); });
+    m_indexed = true;
+}
+
+void SpriteBatchNode::spritesIn(const Rect& area, std::vector<Sprite*>& out) {
+    if (!m_indexed) rebuildIndex();
+    // No sprite starting left of this can reach the area.
+    const float from = area.getMinX() - m_widest;
+    auto it = std::lower_bound(m_byLeft.begin(), m_byLeft.end(), from,
+                               [](const Placed& p, float x) { return p.box.getMinX() < x; });
+    for (; it != m_byLeft.end() && it->box.getMinX() <= area.getMaxX(); ++it)
+        if (it->sprite->isVisible() && it->box.intersectsRect(area)) out.push_back(it->sprite);
+    std::sort(out.begin(), out.end(), [](const Sprite* a, const Sprite* b) { return drawsBefore(a, b); });
+}
+
+void SpriteBatchNode::childrenToVisit(std::vector<RefPtr<Node>>& out) {
+    if (!m_indexed) rebuildIndex();
+    out.assign(m_withChildren.begin(), m_withChildren.end());
 }
 
 void SpriteBatchNode::prepareForDrawing(Renderer& renderer) {

@@ -70,6 +70,12 @@ protected:
 };
 
 // A node whose sprite children share its texture and are drawn in one geometry call.
+//
+// A batch may hold thousands of sprites (the tiles of a whole level's ground) of which a
+// frame shows a handful: it keeps its children ordered by where they lie and looks only
+// at those the view can show, so its frame costs what is on screen, not what it holds.
+// The order is made again when a child is added, removed or changes where it lies (the
+// children say so through Node::childChanged).
 class SpriteBatchNode : public Node {
 public:
     static RefPtr<SpriteBatchNode> create(const std::string& file, int capacity = 29);
@@ -82,11 +88,30 @@ public:
     void draw(Renderer& renderer, const AffineTransform& toWorld, uint8_t opacity) override {
         drawBatch(renderer, toWorld, opacity);
     }
-    bool drawsLeafChildren() const override { return true; }
+    // Only the children with children of their own: drawBatch draws the sprites.
+    void childrenToVisit(std::vector<RefPtr<Node>>& out) override;
     void prepareForDrawing(Renderer& renderer) override;
     const char* kindName() const override { return "SpriteBatchNode"; }
 
     RefPtr<Texture> m_texture;
+
+protected:
+    void childChanged() override { m_indexed = false; }
+
+private:
+    // Where each sprite child lies (its quad's bounds, batch coordinates), by left edge.
+    struct Placed {
+        Rect box;
+        Sprite* sprite; // a child: the index is rebuilt before it could be stale
+    };
+    void rebuildIndex();
+    // The visible sprites whose bounds meet `area`, in draw order.
+    void spritesIn(const Rect& area, std::vector<Sprite*>& out);
+
+    std::vector<Placed> m_byLeft;
+    std::vector<Node*> m_withChildren; // children that have children of their own
+    float m_widest = 0;
+    bool m_indexed = false;
 };
 
 } // namespace eng

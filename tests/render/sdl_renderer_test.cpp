@@ -567,6 +567,42 @@ TEST_P(RenderTest, WhatLiesOutsideTheFrameIsLeftOutAndTheFrameLooksTheSame) {
     EXPECT_EQ(all.at(Vec2(300, 100)), Rgb({0, 200, 0}));
 }
 
+// A batch looks only at the tiles where the view is; what it knows of where they lie keeps
+// up with tiles moved in from far away, added, removed or given children of their own.
+TEST_P(RenderTest, ABatchShowsItsTilesWhereverTheyMoveAndWhateverIsAddedOrRemoved) {
+    solid("tile.png", 16, 16, Color4B(0, 200, 0, 255));
+    solid("flag.png", 8, 8, Color4B(200, 0, 0, 255));
+    auto batch = eng::SpriteBatchNode::create("tile.png");
+    m_scene->addChild(batch);
+    std::vector<eng::RefPtr<eng::Sprite>> tiles;
+    for (int i = 0; i < 50; ++i) {
+        auto t = eng::Sprite::create("tile.png");
+        t->setPosition(-5000.0f - 100.0f * float(i), 100);
+        batch->addChild(t);
+        tiles.push_back(t);
+    }
+    auto green = [](const rt::Rgb& c) { return c.g == 200 && c.r == 0; };
+    EXPECT_EQ(frame().count(Rect(0, 0, 1024, 768), green), 0);
+
+    tiles[7]->setPosition(300, 300); // from far off into view
+    rt::Frame f = frame();
+    EXPECT_EQ(f.at(Vec2(300, 300)), (Rgb{0, 200, 0})) << "moved in";
+    tiles[7]->setScale(3); // grows over a point it did not cover
+    EXPECT_EQ(frame().at(Vec2(320, 300)), (Rgb{0, 200, 0})) << "grown";
+
+    auto added = eng::Sprite::create("tile.png");
+    added->setPosition(600, 300);
+    batch->addChild(added);
+    EXPECT_EQ(frame().at(Vec2(600, 300)), (Rgb{0, 200, 0})) << "added";
+    batch->removeChild(added);
+    EXPECT_EQ(frame().at(Vec2(600, 300)), kBlack) << "removed";
+
+    auto flag = eng::Sprite::create("flag.png");
+    flag->setPosition(8, 8); // the tile's middle, in its own coordinates
+    tiles[7]->addChild(flag);
+    EXPECT_EQ(frame().at(Vec2(300, 300)), (Rgb{200, 0, 0})) << "its child";
+}
+
 // A scene handed to the director has its images decoded and its texts rasterised there and
 // then, while it is built: its first frame does neither, and shows them.
 TEST_P(RenderTest, ASceneIsPreparedWhenItIsGivenToTheDirector) {
