@@ -1,8 +1,8 @@
 // Settings writes as the game makes them (a star picked up writes the wallet and the
 // level's stars), into a store on disk: 5,000 writes, each timed alone. A write is
 // committed when it returns, so it survives the process being killed right after.
-// BM_SettingsWrites/flood makes them back to back; /paced two at a time with a
-// millisecond between, still faster than any frame of the game.
+// BM_SettingsWrites/flood makes them back to back; /paced two at a time with 8 ms between,
+// still four times the pace of stars picked up one after another every frame.
 //
 //   settings_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -47,7 +47,7 @@ void BM_SettingsWrites(benchmark::State& state, bool paced) {
                 state.SkipWithError("a write was not saved");
                 return;
             }
-            if (paced && i % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (paced && i % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(8));
         }
         std::error_code ec;
         const auto wal = std::filesystem::file_size(store->path() + "-wal", ec);

@@ -1,7 +1,8 @@
 // Scene start-up to first frame, drawn with GL and with the software renderer: the main
-// menu from the launch sequence, and a jungle scene built from the running menu as its
-// button builds it. The first frame of a scene (update and draw) is compared with the
-// frames that follow it.
+// menu from the launch sequence (its first frame shows the splash; /menu_built is the frame
+// that builds the menu behind it, three seconds later), and a jungle scene built from the
+// running menu as its button builds it. That first frame (update and draw) is compared
+// with the frames that follow it.
 //
 //   startup_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "BenchLevels.h"
+#include "director/Director.h"
 #include "game/GameLayer.h"
+#include "menus/MenuLayer.h"
+#include "menus/MenuScene.h"
 
 namespace {
 
@@ -25,7 +29,14 @@ constexpr int kOrdinaryFrames = 120;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-void BM_FirstFrame(benchmark::State& state, bool jungle, Drawing drawing) {
+bool menuBuilt() {
+    auto* menu = dynamic_cast<MenuScene*>(eng::Director::getInstance()->getRunningScene());
+    return menu && menu->getMenuLayer() && menu->getMenuLayer()->isMenuLoaded();
+}
+
+enum class Start { Menu, MenuBuilt, Jungle };
+
+void BM_FirstFrame(benchmark::State& state, Start start, Drawing drawing) {
     double build = 0, first = 0, ordinary = 0;
     std::string driver;
     for (auto _ : state) {
@@ -35,7 +46,7 @@ void BM_FirstFrame(benchmark::State& state, bool jungle, Drawing drawing) {
             state.SkipWithError(session.error().c_str());
             return;
         }
-        if (jungle) {
+        if (start == Start::Jungle) {
             for (int i = 0; i < 30; ++i) { // the menu settles
                 session.update();
                 session.draw();
@@ -47,11 +58,18 @@ void BM_FirstFrame(benchmark::State& state, bool jungle, Drawing drawing) {
             }
         }
         build = msSince(t0);
-        t0 = Clock::now();
-        session.update();
-        session.draw();
-        first = msSince(t0);
-        if (jungle && !session.gameLayer()) {
+        for (;;) {
+            t0 = Clock::now();
+            session.update();
+            session.draw();
+            first = msSince(t0);
+            if (start != Start::MenuBuilt || menuBuilt()) break;
+            if (session.frames() > 600) {
+                state.SkipWithError("the menu was not built");
+                return;
+            }
+        }
+        if (start == Start::Jungle && !session.gameLayer()) {
             state.SkipWithError("no game scene after its first frame");
             return;
         }
@@ -73,13 +91,15 @@ void BM_FirstFrame(benchmark::State& state, bool jungle, Drawing drawing) {
     state.SetLabel(driver);
 }
 
-#define STARTUP_BENCH(name, jungle, drawing)                                                                          \
-    BENCHMARK_CAPTURE(BM_FirstFrame, name, jungle, drawing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define STARTUP_BENCH(name, start, drawing)                                                                           \
+    BENCHMARK_CAPTURE(BM_FirstFrame, name, start, drawing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 
-STARTUP_BENCH(gl_menu, false, Drawing::Gl);
-STARTUP_BENCH(gl_jungle, true, Drawing::Gl);
-STARTUP_BENCH(software_menu, false, Drawing::Software);
-STARTUP_BENCH(software_jungle, true, Drawing::Software);
+STARTUP_BENCH(gl_menu, Start::Menu, Drawing::Gl);
+STARTUP_BENCH(gl_menu_built, Start::MenuBuilt, Drawing::Gl);
+STARTUP_BENCH(gl_jungle, Start::Jungle, Drawing::Gl);
+STARTUP_BENCH(software_menu, Start::Menu, Drawing::Software);
+STARTUP_BENCH(software_menu_built, Start::MenuBuilt, Drawing::Software);
+STARTUP_BENCH(software_jungle, Start::Jungle, Drawing::Software);
 
 } // namespace
 

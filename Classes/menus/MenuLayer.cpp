@@ -25,6 +25,16 @@ constexpr float kSlopeAngle = 0.05235988f; // 3 degrees; the slope rises to the 
 constexpr int kRunAnimationTag = 1;
 constexpr const char* kMenuMusic = "menu_tuneML2.mp3";
 
+// The images the menu shows once LoadMainMenu has built it (the pressed looks with them),
+// loaded with the scene so that they are made ready with it, behind the splash or before
+// a later display's first frame: the frame that builds the menu then decodes none.
+constexpr const char* kMenuImages[] = {
+    "cityMenuBg.png", "1sound_normal.png", "1sound_normal_pressed.png", "1sound_active.png",
+    "1sound_active_pressed.png", "shop_normal.png", "shop_active.png", "arcade_normal.png", "arcade_active.png",
+    "campaign_normal.png", "campaign_active.png", "cityMenuRoller.png", "frame_2.png", "title.png", "flag_1.png",
+    "flag_2.png", "run_10-ipad.png", "dirt_1.png",
+};
+
 eng::SettingsStore* store() { return eng::UserDefault::getInstance(); }
 
 Point grid(float x, float y) { return Point(x * mXOffsetFactor, y * mYOffsetFactor); }
@@ -64,6 +74,7 @@ RefPtr<MenuLayer> MenuLayer::create() { return eng::makeRef<MenuLayer>(); }
 MenuLayer::MenuLayer() {
     // Restarts from the beginning on every display of the menu.
     playGameMusic(kMenuMusic);
+    for (const char* image : kMenuImages) eng::Director::getInstance()->getTextureCache().addImage(image);
 
     if (store()->getBoolForKey("COMMINGFROMGAMEAPP")) {
         store()->setBoolForKey("COMMINGFROMGAMEAPP", false);

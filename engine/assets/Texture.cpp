@@ -65,6 +65,7 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name) {
     auto tex = makeRef<Texture>(name, path, w, h);
     m_byPath[path] = tex;
     m_byName[name] = tex.get();
+    m_loadedThisFrame.push_back(tex.get());
     return tex;
 }
 
@@ -76,6 +77,7 @@ RefPtr<Texture> TextureCache::getTextureForKey(const std::string& name) const {
 }
 
 void TextureCache::removeAllTextures() {
+    m_loadedThisFrame.clear();
     m_byName.clear();
     m_byPath.clear();
 }
@@ -83,6 +85,7 @@ void TextureCache::removeAllTextures() {
 void TextureCache::removeUnusedTextures() {
     // The names are looked up again (through the file lookup's own memory) for what stays.
     m_byName.clear();
+    m_loadedThisFrame.clear();
     std::erase_if(m_byPath, [](const auto& entry) { return entry.second->referenceCount() == 1; });
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Ref.h"
 #include "base/Types.h"
@@ -46,6 +47,10 @@ public:
     // it showed); textures still shown by a sprite or a sheet frame stay.
     void removeUnusedTextures();
     size_t size() const { return m_byPath.size(); }
+    // The textures loaded since the current frame began (or since the start, before the
+    // first frame): what the code building a scene loaded, shown yet or not.
+    const std::vector<Texture*>& loadedThisFrame() const { return m_loadedThisFrame; }
+    void startFrame() { m_loadedThisFrame.clear(); }
 
     // Reads width and height from a PNG file header; false when it is not a readable PNG.
     static bool readPngSize(const std::string& path, int& width, int& height);
@@ -58,6 +63,7 @@ private:
     // Names already resolved (not owning: every texture here is also in m_byPath), valid
     // for one generation of the resource roots.
     mutable std::unordered_map<std::string, Texture*> m_byName;
+    std::vector<Texture*> m_loadedThisFrame; // not owning: each is also in m_byPath
     mutable uint64_t m_byNameGeneration = 0;
     std::unordered_map<std::string, bool> m_reportedMissing;
 };

@@ -58,6 +58,9 @@ void Director::prepare(Scene* scene) {
     if (!m_renderer || !scene) return;
     if (auto* t = dynamic_cast<TransitionFade*>(scene)) scene = t->inScene();
     if (scene) scene->prepareSubtree(*m_renderer);
+    // What the scene loaded without showing it yet (images it shows later).
+    for (Texture* texture : m_textures.loadedThisFrame()) m_renderer->prepareTexture(*texture);
+    m_renderer->finishPreparing();
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -153,6 +156,7 @@ std::vector<Node*> Director::focusRoots() const {
 void Director::mainLoop(float dt) {
     if (!m_animating) return;
     ++m_totalFrames;
+    m_textures.startFrame();
     applyPendingScene();
     deliverInput();
     if (!m_paused) {

@@ -97,8 +97,9 @@ public:
 
     // The renderer that draws the scenes, or null (not owned: a drawing platform hands it
     // over and takes it back). A scene given to runWithScene or replaceScene is prepared
-    // for it there and then (Node::prepareSubtree), so that its images are decoded while
-    // it is built and not in its first frame.
+    // for it there and then (Node::prepareSubtree), with every image loaded since the
+    // frame began (what building the scene loaded to show later), so that its images are
+    // decoded while it is built and not in a frame that shows them.
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
 

@@ -55,6 +55,8 @@ public:
     // what the later ones do. Nothing to do for a renderer that keeps nothing.
     virtual void prepareTexture(const Texture& texture) { (void)texture; }
     virtual void prepareText(const TextRun& run) { (void)run; }
+    // After a run of prepare calls: waits until the driver has done what they started.
+    virtual void finishPreparing() {}
 
     // Helper: a textured quad from its four corners (bl, br, tl, tr) and their uvs.
     void drawQuad(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], const Color4B& color,

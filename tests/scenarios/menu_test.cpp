@@ -115,6 +115,45 @@ TEST_F(MenuTest, SplashStaysThreeSecondsOnTheFirstDisplayOnly) {
     EXPECT_TRUE(layer->isMenuLoaded());
 }
 
+// A renderer that remembers what it was asked to get ready, and names what it is asked to
+// draw without having been.
+class PreparedOnlyRenderer : public eng::NullRenderer {
+public:
+    void prepareTexture(const eng::Texture& texture) override { m_prepared.insert(texture.fullPath()); }
+    void drawTriangles(const eng::Texture& texture, const eng::Vertex* v, size_t count, eng::BlendMode blend) override {
+        if (!m_prepared.count(texture.fullPath())) unprepared.insert(texture.name());
+        NullRenderer::drawTriangles(texture, v, count, blend);
+    }
+    std::set<std::string> unprepared;
+
+private:
+    std::set<std::string> m_prepared;
+};
+
+// The images the menu shows once it is built were made ready with its scene, behind the
+// splash or before a later display: the frame that builds it decodes none of them.
+TEST_F(MenuTest, TheFrameThatBuildsTheMenuFindsItsImagesReady) {
+    PreparedOnlyRenderer renderer;
+    auto* d = eng::Director::getInstance();
+    d->setRenderer(&renderer);
+    for (bool splash : {true, false}) {
+        SCOPED_TRACE(splash ? "behind the splash" : "a later display");
+        store->setBoolForKey("COMMINGFROMGAMEAPP", splash);
+        openMenu(false);
+        for (int i = 0; i < 200 && !layer->isMenuLoaded(); ++i) {
+            frames(1);
+            d->drawScene(renderer);
+        }
+        ASSERT_TRUE(layer->isMenuLoaded());
+        std::string names;
+        for (const auto& n : renderer.unprepared) names += n + " ";
+        EXPECT_TRUE(renderer.unprepared.empty()) << names;
+        renderer.unprepared.clear();
+        d->getTextureCache().removeUnusedTextures(); // as the level selection does when it goes
+    }
+    d->setRenderer(nullptr);
+}
+
 TEST_F(MenuTest, EachDisplayCountsAndOnlyTheFirstEverAsksForNoInterstitial) {
     store->setIntegerForKey("APPLAUNCH", 1); // the first-launch value
     struct Step { int stored; size_t interstitials; };

@@ -108,6 +108,7 @@ SdlRenderer::~SdlRenderer() {
     m_texts.clear();
     m_fonts.clear();
     if (m_ttfReady) TTF_Quit();
+    m_scratchTarget.reset();
     m_frame.reset();
 }
 
@@ -309,6 +310,44 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     known = entry;
     slot = entry;
     return entry->texture;
+}
+
+void SdlRenderer::prepareTexture(const Texture& texture) {
+    const size_t decoded = m_stats.texturesDecoded;
+    SDL_Texture* tex = textureFor(texture);
+    if (tex && m_stats.texturesDecoded != decoded) touch(tex);
+}
+
+void SdlRenderer::prepareText(const TextRun& run) {
+    const size_t rasterised = m_stats.textRasterised;
+    TextEntry* text = textFor(run);
+    if (text && m_stats.textRasterised != rasterised) touch(text->texture.get());
+}
+
+void SdlRenderer::touch(SDL_Texture* texture) {
+    if (m_software) return; // nothing is laid out ahead there
+    flushGeometry();
+    if (!m_scratchTarget)
+        m_scratchTarget.reset(
+            SDL_CreateTexture(m_sdl.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 2, 2));
+    if (!m_scratchTarget) return;
+    SDL_Texture* previous = SDL_GetRenderTarget(m_sdl.get());
+    SDL_SetRenderTarget(m_sdl.get(), m_scratchTarget.get());
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderCopy(m_sdl.get(), texture, nullptr, &one);
+    SDL_SetRenderTarget(m_sdl.get(), previous);
+    m_touched = true;
+}
+
+void SdlRenderer::finishPreparing() {
+    if (!m_touched || !m_scratchTarget) return;
+    m_touched = false;
+    SDL_Texture* previous = SDL_GetRenderTarget(m_sdl.get());
+    SDL_SetRenderTarget(m_sdl.get(), m_scratchTarget.get());
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(m_sdl.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    SDL_SetRenderTarget(m_sdl.get(), previous);
 }
 
 // ---------------------------------------------------------------- geometry

@@ -94,8 +94,9 @@ public:
     void popClip() override;
     // The design surface, inside the clip.
     Rect viewRect() const override;
-    void prepareTexture(const Texture& texture) override { textureFor(texture); }
-    void prepareText(const TextRun& run) override { textFor(run); }
+    void prepareTexture(const Texture& texture) override;
+    void prepareText(const TextRun& run) override;
+    void finishPreparing() override;
 
 private:
     struct ImageEntry;
@@ -106,6 +107,9 @@ private:
     };
 
     SDL_Texture* textureFor(const Texture& texture);
+    // Draws `texture` once into a scratch target: a GL driver lays a texture out for
+    // drawing on its first use, which would otherwise fall into a frame.
+    void touch(SDL_Texture* texture);
     TTF_Font* fontFor(const std::string& path, int size);
     TextEntry* textFor(const TextRun& run);
     SDL_FPoint toPixels(Vec2 p) const;
@@ -143,6 +147,8 @@ private:
     std::vector<SDL_Vertex> m_scratch; // the waiting geometry, all of m_batchTexture and m_batchBlend
     SDL_Texture* m_batchTexture = nullptr;
     BlendMode m_batchBlend = BlendMode::Normal;
+    sdl::TexturePtr m_scratchTarget; // what touch() draws into
+    bool m_touched = false;           // touch() has drawn since the last finishPreparing()
     std::vector<SDL_Rect> m_clips; // pixels of the frame target, each inside the one before
     std::vector<Rect> m_clipViews; // the same clips on the design surface
     SDL_Rect m_presentArea{};
