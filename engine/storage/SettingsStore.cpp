@@ -617,7 +617,7 @@ void SettingsStore::flush() {
     sqlite3* db = m_impl->db.get();
     if (!db || !m_persistent) return;
     if (m_impl->checkpointer) {
-        m_impl->checkpointer->request();
+        m_impl->checkpointer->waitUntilCheckpointed();
         return;
     }
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

@@ -4,7 +4,7 @@
 // call commits its own transaction before returning, so the value survives the process
 // being killed right after. Checkpoints, which copy the log into the database and make
 // the values safe from a power loss too, run on a thread of their own (WalCheckpointer)
-// every few dozen commits and on flush(): no write waits for one.
+// every few dozen commits and on flush(): no write waits for one (flush does).
 //
 // A key never written reads as the caller's default (false / 0 / 0.0 unless given).
 //
@@ -55,9 +55,11 @@ public:
     bool setFloatForKey(const std::string& key, float value);
     bool hasKey(const std::string& key) const;
     bool deleteKey(const std::string& key);
-    // Asks for a checkpoint and returns at once: the values written so far reach the
-    // database itself (safe from a power loss) moments later. Closing the store does the
-    // same before it returns.
+    // Returns once a checkpoint has run after every write so far: the values are then in
+    // the database itself, safe from a power loss. It may wait a few milliseconds for the
+    // checkpoint thread, so the game calls it only where a wait cannot hurt (going to the
+    // background or coming back, between screens, at exit); closing the store does the
+    // same.
     void flush();
     // Blocks until a checkpoint has run after every write so far (tests, benchmarks).
     void waitUntilCheckpointed();

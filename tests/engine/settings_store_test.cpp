@@ -160,16 +160,14 @@ TEST(SettingsStore, WriteSurvivesProcessKilledRightAfter) {
     EXPECT_EQ(s->getIntegerForKey("Life"), 1);
 }
 
-// flush() returns at once; the checkpoint it asks for gets the value into the main file,
-// where a copy of it without the log (what survives a power loss that takes the unsynced
-// log) still reads it.
+// When flush() returns the value is in the main file, where a copy of it without the log
+// (what survives a power loss that takes the unsynced log) still reads it.
 TEST(SettingsStore, FlushGetsTheValuesIntoTheMainFile) {
     test::TempDir dir;
     auto s = openOrFail(dir.path());
     ASSERT_NE(s, nullptr);
     s->setIntegerForKey("LAUNCHADSTARTTIME", 3600);
     s->flush();
-    s->waitUntilCheckpointed();
     fs::create_directory(dir.file("copy"));
     fs::copy_file(dir.file("settings.db"), dir.file("copy/settings.db"));
     auto copy = openOrFail(dir.file("copy"));
