@@ -99,6 +99,20 @@ TEST(RouteSearch, FindsARouteTheLauncherPlaysToTheFinish) {
     EXPECT_EQ(r.search.end.stars, 1) << "the star under the platform is on the way";
 }
 
+TEST(RouteSearch, AJumpThatEndsInAHitIsNoWayPastHoweverFarTheHitFlingsHim) {
+    // Spikes side by side: a jump taken early comes down on the second one, and the hit
+    // flings him on beyond where the first one stopped him; only a jump that clears both
+    // gets him to the finish.
+    const std::string spikes = R"(<Asset AssetType="Obstacle" PosX1="1030" PosY1="62" Type="10"/>)"
+                               R"(<Asset AssetType="Obstacle" PosX1="1070" PosY1="62" Type="10"/>)";
+    const std::string finish = R"(<Asset AssetType="Obstacle" PosX1="2400" PosY1="67.5" Type="13"/>)";
+    test::TempDir dir;
+    dir.write("LevelData1.xml", level({platform(-100, 2500, 0, 50), spikes, finish}));
+    const CheckResult r = checkLevel(1, fixtureOptions(dir));
+    ASSERT_TRUE(r.finished()) << describe(r, false);
+    EXPECT_EQ(r.search.route.size(), 1u) << routeScript(r);
+}
+
 TEST(RouteSearch, AMarginEndsWhereTheLaunchersReplayStopsFinishing) {
     test::TempDir dir;
     dir.write("LevelData1.xml", kJumpAndRoll);

@@ -169,7 +169,9 @@ private:
         const long death = endingFrame(node.end);
         const float beyond = node.end.x + m_limits.horizonX;
         c.end = play({from, route, death + m_limits.horizonFrames, beyond, {}, false}).end;
-        c.avoids = (c.end.outcome == Outcome::Stopped && c.end.x >= beyond) || c.end.outcome == Outcome::Finished;
+        // A runner who was hit flies on for a while: being far along does not make him safe.
+        c.avoids = (c.end.outcome == Outcome::Stopped && c.end.x >= beyond && !c.end.hit) ||
+                   c.end.outcome == Outcome::Finished;
         return c;
     }
 
