@@ -1,5 +1,5 @@
-// A scripted headless run through the game's own level 1, end to end through the
-// launcher: the runner takes the stars and the heart (the store and the HUD agree), passes
+// A scripted headless run through the walk-through level as level 1, end to end through
+// the launcher: the runner takes the stars and the heart (the store and the HUD agree), passes
 // both checkpoint flags and runs into the spikes: he is flung up spinning, falls through
 // the level while the screen shakes, and the level-failed popup follows the fall. The
 // player continues, the attempt starts at the last flag without the heart taken before,
@@ -21,7 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-// Frames tuned to level 1 (he runs 4.27 grid units a frame): the runner-forms walk-through
+// Frames tuned to the walk-through level (he runs 4.27 grid units a frame): the runner-forms walk-through
 // to the second flag, no jump at the spikes; then, after the popup, continue, and the
 // jumps of the second attempt.
 constexpr const char* kScript = R"(# LevelData1: fail at the spikes, continue, finish
@@ -49,6 +49,7 @@ constexpr const char* kScript = R"(# LevelData1: fail at the spikes, continue, f
 
 std::vector<json> run(const test::TempDir& dir) {
     desktop::Options o = test::scriptedLevelRun(dir, kScript, 2100);
+    o.resources = {test::kWalkThroughLevels};
     o.settings = {{"sound", "true"}};
     return test::runAndReadSnapshots(o);
 }

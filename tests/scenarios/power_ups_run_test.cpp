@@ -1,5 +1,5 @@
 // Scripted headless runs through the launcher with the power-ups: an autorun carries the
-// runner over the first level's gap, onto its block and under its low platform by
+// runner over the walk-through level's gap, onto its block and under its low platform by
 // itself, refuses the player's touches until its warning at 8 s and gives them back for
 // the rope; a magnet picked up pulls the stars within reach and ends after 5 s; a booster
 // takes the run speed to 15 m/s and leaves it at 10.
@@ -36,9 +36,9 @@ void writeLevel(const test::TempDir& dir, const std::string& obstacles) {
                                         obstacles + "</Level>\n");
 }
 
-TEST(PowerUpsRun, AnAutorunTakesHimThroughTheFirstLevelAndHandsBackTheTouchesAt8Seconds) {
+TEST(PowerUpsRun, AnAutorunTakesHimThroughTheWalkThroughLevelAndHandsBackTheTouchesAt8Seconds) {
     test::TempDir dir;
-    constexpr const char* kScript = R"(# LevelData1 on autorun
+    constexpr const char* kScript = R"(# the walk-through level on autorun
 80 down 1 917 360    # the autorun button
 81 up 1 917 360
 200 down 1 200 200   # a tap while the autorun holds the touches: refused
@@ -47,6 +47,7 @@ TEST(PowerUpsRun, AnAutorunTakesHimThroughTheFirstLevelAndHandsBackTheTouchesAt8
 583 up 1 200 200
 )";
     desktop::Options o = test::scriptedLevelRun(dir, kScript, 1000);
+    o.resources = {test::kWalkThroughLevels};
     o.settings = {{"sound", "true"}, {"AutoRunCount", "3"}};
     const auto snaps = test::runAndReadSnapshots(o);
     ASSERT_EQ(snaps.size(), 200u);

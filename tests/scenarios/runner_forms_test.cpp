@@ -1,5 +1,5 @@
-// A scripted headless run through the game's own level 1, end to end through the
-// launcher: the runner jumps the gap, jumps onto the block, rolls under the low platform,
+// A scripted headless run through the walk-through level (one of each thing in a row),
+// end to end through the launcher: the runner jumps the gap, jumps onto the block, rolls under the low platform,
 // hangs from the high rope and skates the low one, and the snapshots show each form — for
 // both characters, with the images each one shows in that form.
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace {
 
 using nlohmann::json;
 
-// Frames tuned to level 1: he lands at frame 70 and runs 4.27 grid units a frame.
+// Frames tuned to the walk-through level: he lands at frame 70 and runs 4.27 grid units a frame.
 constexpr const char* kScript = R"(# LevelData1 walk-through
 247 down 1 200 200   # jump the gap at 900
 248 up 1 200 200
@@ -32,6 +32,7 @@ constexpr const char* kScript = R"(# LevelData1 walk-through
 
 std::vector<json> run(const test::TempDir& dir, int playerType) {
     desktop::Options o = test::scriptedLevelRun(dir, kScript, 1000);
+    o.resources = {test::kWalkThroughLevels};
     // The first launch writes the defaults (the first character among them); the second
     // character is a returning player's choice from the shop.
     if (playerType == 2)
@@ -67,7 +68,7 @@ bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 
 
 class RunnerForms : public ::testing::TestWithParam<int> {};
 
-TEST_P(RunnerForms, LevelOneTakesHimThroughEveryForm) {
+TEST_P(RunnerForms, TheWalkThroughLevelTakesHimThroughEveryForm) {
     const int type = GetParam();
     test::TempDir dir;
     const auto snaps = run(dir, type);

@@ -15,6 +15,11 @@
 
 namespace test {
 
+// The walk-through level (tests/scenarios/levels/LevelData1.xml): one of each thing the
+// runner can do in a row, for scripts tuned frame by frame to it. A resource folder that
+// the launcher searches before the game's own.
+inline const char* const kWalkThroughLevels = MIRELOCK_TEST_DIR "/scenarios/levels";
+
 // City level `level` for `frames` frames with seed 11, `script` as the input, a snapshot
 // every `every` frames into the folder's "out.jsonl".
 inline desktop::Options scriptedLevelRun(const TempDir& dir, const std::string& script, long frames, int level = 1,

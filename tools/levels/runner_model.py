@@ -1,0 +1,218 @@
+"""The runner's run and jump as the game integrates them, for placing autorun markers.
+
+Units are the level file's grid units (x along the level, y up, as written in the file:
+the game adds 30 to every y, which changes nothing here). Frames are 1/60 s.
+
+A jump sets the vertical speed to 6.5 m/s (a spring to 10 m/s) and gravity takes
+15 m/s² off it; the world integrates velocity first, then position, so after k frames
+of flight the feet are h(k) = 32/60 · (v0·k − 0.25·k(k+1)/2) above the take-off (43.3 at
+the top of a jump, back down after 52 frames). Sideways the runner keeps his run speed:
+8 m/s (4.27 a frame), 10 m/s after a booster has worn off.
+
+The body is taken as a box from the feet to 30 above them, 5.44 either side of its x
+(the chest box; the foot circle lies inside it), and obstacles as boxes and circles,
+some of them moving with the frame (rollers, crates, blades, hinges). Markers are boxes
+6.4 either side: a marker at M begins to touch the runner in the first frame his x
+reaches M − 12.5 (the two half widths and Box2D's contact skin), and the jump it asks
+for starts there.
+"""
+import math
+
+PTM = 32.0
+FPS = 60.0
+GRAVITY = 15.0
+JUMP_SPEED = 6.5
+HALF_WIDTH = 5.44
+HEIGHT = 30.0
+MARKER_REACH = 12.5
+SPEEDS = (8.0, 10.0)
+SHOW_AHEAD = 500.0 * 1024.0 / 480.0  # an obstacle gets its body (and starts moving) this far ahead
+
+
+def step(speed):
+    """Grid units a frame at `speed` m/s."""
+    return speed * PTM / FPS
+
+
+def rise(k, v0=JUMP_SPEED):
+    """Feet above the take-off after k frames of flight."""
+    return PTM / FPS * (v0 * k - GRAVITY / FPS * k * (k + 1) / 2.0)
+
+
+class Box:
+    def __init__(self, cx, cy, hw, hh):
+        self.x1, self.x2, self.y1, self.y2 = cx - hw, cx + hw, cy - hh, cy + hh
+
+    def hits(self, x, y, frame=0):
+        return x + HALF_WIDTH > self.x1 and x - HALF_WIDTH < self.x2 and y + HEIGHT > self.y1 and y < self.y2
+
+
+def circle_hits(cx, cy, r, x, y):
+    nx = min(max(cx, x - HALF_WIDTH), x + HALF_WIDTH)
+    ny = min(max(cy, y), y + HEIGHT)
+    return (nx - cx) ** 2 + (ny - cy) ** 2 < r * r
+
+
+class Circle:
+    def __init__(self, cx, cy, r):
+        self.cx, self.cy, self.r = cx, cy, r
+
+    def hits(self, x, y, frame=0):
+        return circle_hits(self.cx, self.cy, self.r, x, y)
+
+
+class Moving:
+    """A circle whose centre is `at(t)` (seconds since it started), started in the first
+    frame the runner's x reaches `start_x` (the run's own clock: see Run.frame_at)."""
+
+    def __init__(self, r, start_x, at):
+        self.r, self.start_x, self.at = r, start_x, at
+        self.run = None
+
+    def hits(self, x, y, frame=0):
+        f0 = self.run.frame_at(self.start_x)
+        t = max(0.0, (frame - f0) / FPS)
+        cx, cy = self.at(t)
+        return circle_hits(cx, cy, self.r, x, y)
+
+
+class Run:
+    """The runner on a stretch of floors from x0 at a constant speed; his clock is
+    (x − x0) / step frames (while he runs or jumps; a fall is not followed)."""
+
+    def __init__(self, floors, hazards, x0, speed):
+        self.floors, self.hazards, self.x0, self.speed = floors, hazards, x0, speed
+        self.dx = step(speed)
+        for h in hazards:
+            if isinstance(h, Moving):
+                h.run = self
+
+    def frame_at(self, x):
+        return (x - self.x0) / self.dx
+
+    def floor_under(self, x, y, tol=1.0):
+        best = None
+        for (x1, x2, top) in self.floors:
+            if x1 - tol <= x <= x2 + tol and top <= y + 0.01:
+                if best is None or top > best:
+                    best = top
+        return best
+
+    def blocked(self, x, y):
+        for (x1, x2, top) in self.floors:
+            if x + HALF_WIDTH > x1 + 0.5 and x - HALF_WIDTH < x2 - 0.5 and y < top - 0.5:
+                return True
+        return False
+
+    def hit(self, x, y):
+        f = self.frame_at(x)
+        return self.blocked(x, y) or any(h.hits(x, y, f) for h in self.hazards)
+
+    def reaches(self, x_to):
+        """He runs on the floor from x0 to x_to untouched (frame by frame)."""
+        y = self.floor_under(self.x0, 1e9)
+        if y is None:
+            return False
+        n = math.floor((x_to - self.x0) / self.dx)
+        for j in range(n, -1, -1):
+            x = x_to - j * self.dx
+            top = self.floor_under(x, y + 0.5)
+            if top is None or top < y - 0.5 or self.hit(x, y):
+                return False
+        return True
+
+    def survives(self, takeoff, v0=JUMP_SPEED, settle=80.0, target=None, past=None):
+        """Running from x0, a jump from x `takeoff` lands on a floor (between the two x of
+        `target`, if given) and runs `settle` further, and on to x `past` if that is
+        further, touching no hazard or wall."""
+        if not self.reaches(takeoff):
+            return False
+        y0 = y = self.floor_under(takeoff, 1e9)
+        k, landed_at, x = 0, None, takeoff
+        while k < 2000:
+            k += 1
+            x += self.dx
+            if landed_at is None:
+                ny = y0 + rise(k, v0)
+                if ny < y:
+                    top = self.floor_under(x, y)
+                    if top is not None and top >= ny:
+                        if target and not target[0] <= x <= target[1]:
+                            return False
+                        ny, landed_at = top, x
+                y = ny
+                if y < -200:
+                    return False
+            else:
+                top = self.floor_under(x, y + 0.5)
+                if top is None or top < y - 0.5:
+                    return False
+                if x - landed_at > settle and (past is None or x > past):
+                    return True
+            if self.hit(x, y):
+                return False
+        return False
+
+    def landing(self, takeoff, v0=JUMP_SPEED):
+        """Where a jump from x `takeoff` comes down on a floor (None: it does not)."""
+        y0 = y = self.floor_under(takeoff, 1e9)
+        if y is None:
+            return None
+        x = takeoff
+        for k in range(1, 400):
+            x += self.dx
+            ny = y0 + rise(k, v0)
+            if ny < y:
+                top = self.floor_under(x, y)
+                if top is not None and top >= ny:
+                    return x
+            y = ny
+        return None
+
+    def window(self, x_to, v0=JUMP_SPEED, settle=80.0, target=None, past=None, grain=0.5):
+        """The take-off x (grain apart) from x0 to x_to whose jump survives."""
+        out, x = [], self.x0
+        while x <= x_to + 1e-9:
+            if self.survives(x, v0, settle, target, past):
+                out.append(x)
+            x += grain
+        return out
+
+
+def runs(points, grain=0.5):
+    out = []
+    for p in points:
+        if out and p - out[-1][-1] <= grain + 1e-6:
+            out[-1].append(p)
+        else:
+            out.append([p])
+    return out
+
+
+def widest(points):
+    return max(runs(points), key=lambda r: r[-1] - r[0]) if points else None
+
+
+def marker_x(windows, prefer="middle"):
+    """The x of a jump marker for safe take-offs given per Run: [(run, points)].
+
+    The runner takes off somewhere in [M − 12.5, M − 12.5 + one frame's step] (where his
+    frames fall is not known); that stretch must lie in the widest window of safe
+    take-offs of every Run. Of the markers that fit, the middle one, or the latest
+    (`prefer="late"`). None when none fits."""
+    lo, hi = -math.inf, math.inf
+    for run, points in windows:
+        best = widest(points)
+        if best is None:
+            return None
+        lo = max(lo, best[0] + MARKER_REACH)
+        hi = min(hi, best[-1] + MARKER_REACH - run.dx)
+    if lo > hi:
+        return None
+    return math.floor(hi) if prefer == "late" else round((lo + hi) / 2.0)
+
+
+def slack_frames(run, points):
+    """Frames of the widest window of safe take-offs."""
+    best = widest(points)
+    return 0 if best is None else (best[-1] - best[0]) / run.dx
