@@ -9,8 +9,7 @@
 //
 //   soak [FRAMES [WARMUP_FRAMES]]      (defaults 100000 and 20000)
 //
-// The stages are LevelData1.xml of the game and generated stages for the levels the game
-// does not have yet; chained stages bring no ground lines, so their floors are platforms.
+// The stages are the game's own 24 levels, chained in the order the seed draws.
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,27 +59,6 @@ long liveHeapBytes() {
 #else
     return -1;
 #endif
-}
-
-// A stage on a platform floor: stars, a checkpoint flag, a heart, a rope overhead, and on
-// some stages spikes (a fall and a continue) or a magnet.
-std::string stage(int level) {
-    const int width = 1400 + 120 * (level % 5);
-    auto obstacle = [](int x, int y, int type) {
-        return "  <Asset AssetType=\"Obstacle\" PosX1=\"" + std::to_string(x) + "\" PosY1=\"" + std::to_string(y) +
-               "\" Type=\"" + std::to_string(type) + "\"/>\n";
-    };
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- soak stage " + std::to_string(level) +
-                      " -->\n<Level>\n  <Asset AssetType=\"Line\" PosX1=\"-100\" PosY1=\"50\" PosX2=\"200\" PosY2=\"50\"/>\n";
-    xml += "  <Asset AssetType=\"Rectangle\" PosX1=\"0\" PosY1=\"20\" PosX2=\"" + std::to_string(width) +
-           "\" PosY2=\"20\" PosX3=\"" + std::to_string(width) + "\" PosY3=\"50\" PosX4=\"0\" PosY4=\"50\"/>\n";
-    for (int x = 150; x < width - 100; x += 170) xml += obstacle(x, 70, 6);
-    xml += obstacle(300, 60, 7) + obstacle(650, 60, 12);
-    if (level % 3 == 0) xml += obstacle(width - 400, 55, 10);
-    if (level % 4 == 0) xml += obstacle(900, 70, 45);
-    xml += "  <Asset AssetType=\"RopePillar\" PosX1=\"" + std::to_string(width / 2) + "\" PosY1=\"170\" PosX2=\"" +
-           std::to_string(width / 2 + 240) + "\" PosY2=\"170\"/>\n";
-    return xml + "</Level>\n";
 }
 
 eng::MenuItem* itemShowing(eng::Node* menu, const char* image) {
@@ -162,9 +140,7 @@ int main(int argc, char** argv) {
     const long warmUp = argc > 2 ? std::atol(argv[2]) : 20000;
 
     const fs::path root = fs::temp_directory_path() / ("mirelock3-soak-" + std::to_string(getpid()));
-    fs::create_directories(root / "stages");
-    for (int level = 2; level <= 24; ++level)
-        std::ofstream(root / "stages" / ("LevelData" + std::to_string(level) + ".xml")) << stage(level);
+    fs::create_directories(root);
 
     SoakPlayer player;
     long atWarmUp = 0, peakAfter = 0, heapAtWarmUp = 0, heapAtEnd = 0;
@@ -175,7 +151,6 @@ int main(int argc, char** argv) {
     o.jungle = true;
     o.seed = 2026;
     o.dataDir = (root / "data").string();
-    o.resources = {(root / "stages").string()};
     o.settings = {{"Life", "1000000"}};
     desktop::RunHooks hooks;
     hooks.afterFrame = [&](long frame, eng::Platform&) {

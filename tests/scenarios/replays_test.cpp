@@ -53,6 +53,8 @@ json replay(const test::TempDir& dir, int level, const Player& player) {
     o.level = level;
     o.seed = player.seed;
     o.settings = player.settings;
+    // ...who has got as far as this level: finishing it opens the next one.
+    o.settings.emplace_back("level", std::to_string(level));
     o.dataDir = dir.file("data");
     o.inputFile = replayFile(level).string();
     o.dumpFile = dir.file("end.json");

@@ -16,6 +16,7 @@ constexpr long kHoldStep = 8;            // frames between the holds tried first
 constexpr long kHoldLengths[] = {8, 20, 45, 90};
 constexpr float kRejoinDistance = 1.0f; // grid units
 constexpr float kRejoinSpeed = 0.1f;    // m/s
+constexpr size_t kRejoinPresses = 3;    // a shifted press must be back on the route by then
 
 bool ended(Outcome o) { return o == Outcome::Failed || o == Outcome::Stalled; }
 
@@ -303,15 +304,26 @@ std::vector<Margin> measureMargins(Explorer& ex, const SearchResult& found, cons
                 return false;
             std::vector<Press> shifted = route;
             shifted[i] = moved;
-            if (nextDown >= 0) {
-                RunResult r = ex.run({base, shifted, nextDown, INFINITY, {}, false});
+            // Back on the route by one of the next few presses (the next may come while he
+            // is still in the air, where a shifted jump is never quite where the route's
+            // was): the presses after it then play as on the route.
+            for (size_t j = i + 1; j < route.size() && j <= i + kRejoinPresses; ++j) {
+                const long at = route[j].down;
+                RunResult r = ex.run({base, shifted, at, INFINITY, {}, false});
                 if (r.end.outcome == Outcome::Finished) return true;
                 if (r.end.outcome != Outcome::Stopped) return false;
-                const Probe* onRoute = traceAt(nextDown);
+                const Probe* onRoute = traceAt(at);
                 if (onRoute && rejoined(r.end, *onRoute)) return true;
             }
             return ex.run({base, shifted, limits.maxFrames, INFINITY, {}, false}).end.outcome == Outcome::Finished;
         };
+        // A shallow snapshot restores what the route search needs, not every detail of
+        // the world: where the route itself no longer finishes from it (the runner just
+        // off a rope, say), the shifts are played from the level's start instead.
+        if (base != 0 && !finishesWith(0)) {
+            ex.release(base);
+            base = 0;
+        }
         Margin m;
         while (m.earlier < limits.marginCap && finishesWith(-(m.earlier + 1))) ++m.earlier;
         while (m.later < limits.marginCap && finishesWith(m.later + 1)) ++m.later;

@@ -380,9 +380,22 @@ def level9(L):
     L.finish()
 
 
-@level(10, "Two Wheels", "Islands and ropes, spikes in pairs and crates, with wider gaps.")
+@level(10, "Two Wheels", "A bike to ride over gaps and spikes, ducking under low platforms, until a "
+       "glider puts him back on his feet; then islands, ropes and crates with wider gaps.")
 def level10(L):
     L.start(700)
+    L.bike()
+    L.run(300, stars=6)
+    L.gap(120, arc=5)
+    L.run(250, stars=4)
+    L.low_ceiling(300, stars=6)
+    L.run(250)
+    L.spikes(1)
+    L.run(250, stars=5)
+    L.gap(130, arc=5)
+    L.run(200)
+    L.glider()
+    L.run(200)
     L.islands([120, 130, 120])
     L.run(200, stars=4)
     L.rope_hang(300, pit=True, stars=6)
@@ -1034,7 +1047,7 @@ def level24(L):
     L.run(80, stars=4)
     L.rope_hang(380, pit=True, stars=7)
     L.run(80)
-    L.gap_then_roll(175)
+    L.gap_then_roll(165)
     L.run(80)
     L.spiked_block(dh=40)
     L.run(80)

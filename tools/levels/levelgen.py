@@ -75,6 +75,7 @@ class Level:
         self.reset_x = 80.0  # where an attempt starts: the level start or the last checkpoint
         self.run_scale = 1.0  # the plain runs between sections are this much longer (see campaign.build)
         self.run_total = 0.0
+        self.bike_stretch = False  # between a bike pickup and the glider (see bike())
 
     def clear_of_reset(self, x, distance, what):
         """Things that start moving by his distance (rollers at 500, crates at 300, blades
@@ -120,6 +121,15 @@ class Level:
             for v in speeds:
                 run = rm.Run(floors, hazards, x_from, v)
                 windows.append((run, run.window(x_to, v0, settle, target, past)))
+            if self.bike_stretch:
+                # On the bike as well as on foot (a continue from an earlier flag may
+                # bring him here on foot): the bike's take-offs, moved by how much
+                # sooner its front wheel reaches a marker, must fit the same marker.
+                with rm.on_bike():
+                    for v in speeds:
+                        run = rm.Run(floors, hazards, x_from, v)
+                        points = run.window(x_to, v0, settle, target, past)
+                        windows.append((run, [p + rm.BIKE_MARKER_LEAD for p in points]))
             return rm.marker_x(windows), windows
         m, windows = fit(speeds)
         if m is None and len(speeds) > 1:
@@ -131,7 +141,7 @@ class Level:
         if m is None:
             raise ValueError(f"level {self.number}: no jump marker fits '{s.title}' at {x_from}-{x_to}")
         s.obstacle(JUMP, m, self.h + MARK_Y)
-        if late:
+        if late and not self.bike_stretch:
             run8, points8 = windows[0]
             m2 = rm.marker_x([(run8, points8)], prefer="late")
             if m2 is not None and m2 - m >= run8.dx:
@@ -555,6 +565,25 @@ class Level:
             x += tread
         self.end(s, x)
 
+    def bike(self, length=300, title=None):
+        """The bike pickup: he rides a small motorbike from here to the glider pickup. He
+        jumps on it as on foot and ducks where a roll would pass, so the sections between
+        are the usual ones; their jump markers suit the bike and the runner on foot."""
+        s = self.begin(title or "the bike: he rides it to the glider")
+        self.floor(s, self.x, self.x + length)
+        s.obstacle(BIKE, self.x + 120, self.h + MARK_Y)
+        self.bike_stretch = True
+        self.end(s, self.x + length)
+
+    def glider(self, length=300, title=None):
+        """The glider pickup: off the bike, he runs on foot again."""
+        assert self.bike_stretch, f"level {self.number}: a glider without a bike before it"
+        s = self.begin(title or "the glider: off the bike, on foot again")
+        self.floor(s, self.x, self.x + length)
+        s.obstacle(GLIDER, self.x + 120, self.h + MARK_Y)
+        self.bike_stretch = False
+        self.end(s, self.x + length)
+
     def checkpoint(self, length=360, title=None):
         s = self.begin(title or "checkpoint flag")
         self.floor(s, self.x, self.x + length)
@@ -571,6 +600,7 @@ class Level:
 
     def finish(self, length=560):
         assert self.h == BASE, f"level {self.number} must end on the floor at {BASE}"
+        assert not self.bike_stretch, f"level {self.number}: the bike needs a glider before the finish"
         s = self.begin("the finish flag; the floor runs on to the level's end")
         self.floor(s, self.x, self.x + length)
         s.obstacle(END_FLAG, self.x + 160, self.h + END_FLAG_Y)

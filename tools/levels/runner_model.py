@@ -29,6 +29,25 @@ SPEEDS = (8.0, 10.0)
 SHOW_AHEAD = 500.0 * 1024.0 / 480.0  # an obstacle gets its body (and starts moving) this far ahead
 
 
+# On the bike: its wheels (0.25 m) stand 0.45 m either side of the middle, so it reaches
+# 22.4 either side, and its front wheel reaches a marker this much sooner than his chest.
+BIKE_HALF_WIDTH = 22.4
+BIKE_MARKER_LEAD = BIKE_HALF_WIDTH - HALF_WIDTH
+
+
+class on_bike:
+    """Within `with on_bike():` the model's body is the bike's."""
+
+    def __enter__(self):
+        global HALF_WIDTH
+        self.saved, HALF_WIDTH = HALF_WIDTH, BIKE_HALF_WIDTH
+
+    def __exit__(self, *exc):
+        global HALF_WIDTH
+        HALF_WIDTH = self.saved
+        return False
+
+
 def step(speed):
     """Grid units a frame at `speed` m/s."""
     return speed * PTM / FPS
