@@ -162,7 +162,11 @@ class Level:
         flight = 2 * v0 * rm.FPS / rm.GRAVITY
         for i in range(n):
             k = flight * (i + 1) / (n + 1)
-            s.obstacle(STAR, takeoff + k * rm.step(8.0), (self.h if top is None else top) + rm.rise(k, v0) + 15)
+            x, y = takeoff + k * rm.step(8.0), (self.h if top is None else top) + rm.rise(k, v0) + 15
+            # none in or against a floor (the arc of a spring onto a ledge meets the ledge)
+            if any(x1 - 8 < x < x2 + 8 and y < t + 8 for (x1, x2, t) in self.floors):
+                continue
+            s.obstacle(STAR, x, y)
 
     # ---------------------------------------------------------------- sections
 
