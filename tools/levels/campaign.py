@@ -685,7 +685,7 @@ def level16(L):
 
 
 @level(17, "Switchbacks", "Up and down all the way: stairs, ledges, islands at different heights, ropes "
-       "between them and bars to roll under on the way.")
+       "between them and bars to roll under on the way, and a stretch of it on the bike.")
 def level17(L):
     L.start(700)
     for dh, gap in ((30, 150), (35, 160)):
@@ -722,6 +722,17 @@ def level17(L):
     L.bar()
     L.stairs_down(3, dh=30)
     L.run(120, stars=4)
+    L.bike()
+    L.islands([150, 160])
+    L.run(120, stars=4)
+    L.bar(count=2)
+    L.run(120)
+    L.stairs(2, dh=30, tread=230)
+    L.stairs_down(2, dh=30)
+    L.run(120)
+    L.spikes(2, spacing=300)
+    L.run(100)
+    L.glider()
     L.rope_hang(340, stars=6)
     L.run(100)
     L.islands([160, 150])

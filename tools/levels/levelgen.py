@@ -141,15 +141,23 @@ class Level:
         if m is None:
             raise ValueError(f"level {self.number}: no jump marker fits '{s.title}' at {x_from}-{x_to}")
         s.obstacle(JUMP, m, self.h + MARK_Y)
-        if late and not self.bike_stretch:
+        if late:
             run8, points8 = windows[0]
-            m2 = rm.marker_x([(run8, points8)], prefer="late")
+            # at 8 m/s on foot, and on the bike too in a bike stretch (its 8 m/s window
+            # follows the runner's windows)
+            eights = [windows[0]] + ([windows[len(windows) // 2]] if self.bike_stretch else [])
+            m2 = rm.marker_x(eights, prefer="late")
             if m2 is not None and m2 - m >= run8.dx:
                 s.obstacle(JUMP, m2, self.h + MARK_Y, what="autorun: jump (latest)")
         # where the autorun's own jump comes down (its latest take-off, at the slowest speed
         # that lands furthest): a next marker must lie beyond
         landed = max((r.landing(m - rm.MARKER_REACH + r.dx, v0) or 0) for r, _ in windows)
         return m, landed
+
+    def unroll_at(self, x):
+        """Where a stop-rolling marker goes that would be at x for the runner: on the bike
+        further on, since its front wheel reaches it first and the rider sits up behind."""
+        return x + (rm.BIKE_MARKER_LEAD + 10.0 if self.bike_stretch else 0.0)
 
     def star_row(self, s, x1, x2, y=None, spacing=40.0):
         y = self.h + STAR_Y if y is None else y
@@ -269,7 +277,7 @@ class Level:
         self.floor(s, self.x, c + length + tail)
         s.rect(c, c + length, self.h + CEILING_CLEAR, self.h + CEILING_CLEAR + 40, "the low platform")
         s.obstacle(ROLL, c - 70, self.h + MARK_Y)
-        s.obstacle(UNROLL, c + length + 30, self.h + ROLL_Y)
+        s.obstacle(UNROLL, self.unroll_at(c + length + 30), self.h + ROLL_Y)
         if stars:
             self.star_row(s, c + 30, c + 30 + 40 * (stars - 1), self.h + 10)
         self.end(s, c + length + tail)
@@ -481,7 +489,7 @@ class Level:
         for i in range(count):
             s.obstacle(15, x + i * spacing, self.h + 32, what="bar (breaker)")
         s.obstacle(ROLL, x - 80, self.h + MARK_Y)
-        s.obstacle(UNROLL, last + 60, self.h + ROLL_Y)
+        s.obstacle(UNROLL, self.unroll_at(last + 60), self.h + ROLL_Y)
         self.end(s, last + tail)
 
     def swing(self, lead=300, tail=220, title=None):
@@ -492,7 +500,7 @@ class Level:
         self.floor(s, self.x, x + tail)
         s.obstacle(HINGE, x, self.h + 112, what="swinging arm: its end 24 above the floor")
         s.obstacle(ROLL, x - 110, self.h + MARK_Y)
-        s.obstacle(UNROLL, x + 70, self.h + ROLL_Y)
+        s.obstacle(UNROLL, self.unroll_at(x + 70), self.h + ROLL_Y)
         self.end(s, x + tail)
 
     def booster(self, gap=236, run_up=420, length=2600, stars=12, title=None):
@@ -539,7 +547,7 @@ class Level:
         ceiling = rm.Box(c + length / 2, self.h + CEILING_CLEAR + 20, length / 2, 20)
         self.jump_markers(s, [ceiling], self.x, e + 2, settle=20.0)
         s.obstacle(ROLL, c - 60, self.h + MARK_Y)
-        s.obstacle(UNROLL, c + length + 30, self.h + ROLL_Y)
+        s.obstacle(UNROLL, self.unroll_at(c + length + 30), self.h + ROLL_Y)
         self.end(s, c + length + tail)
 
     def spiked_block(self, length=320, dh=30, lead=160, tail=200, title=None):
