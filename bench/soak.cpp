@@ -9,7 +9,11 @@
 //
 //   soak [FRAMES [WARMUP_FRAMES]]      (defaults 100000 and 20000)
 //
-// The stages are the game's own 24 levels, chained in the order the seed draws.
+// The stages are the game's own 24 levels, chained in the order the seed draws. The run
+// opens with a stored route through seven of them (bench/soak-route-seed2026.txt, written
+// by `levelcheck --jungle --seed 2026 --stages 7 --script ...`), so stages are chained,
+// built and torn down after the warm-up too; where the route ends the scripted player
+// takes over.
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long kMaxGrowthBytes = 2L * 1024 * 1024;
+constexpr long kRouteStages = 7; // chained by the stored route
 
 long residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -59,6 +64,15 @@ long liveHeapBytes() {
 #else
     return -1;
 #endif
+}
+
+// The last frame an input script names (0 for none).
+long lastFrameOf(const fs::path& script) {
+    std::ifstream in(script);
+    long last = 0;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') last = std::max(last, std::atol(line.c_str()));
+    return last;
 }
 
 eng::MenuItem* itemShowing(eng::Node* menu, const char* image) {
@@ -85,6 +99,7 @@ struct SoakPlayer {
     long pausedAt = -1, failedAt = -1000, failures = 0;
     float farthest = 0.0f, lastTrackEnd = 0.0f;
     long stages = 0;
+    long routeEnd = 0; // the stored route plays up to here; the player keeps still till then
 
     void afterFrame(long frame) {
         auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
@@ -94,6 +109,7 @@ struct SoakPlayer {
         farthest = std::max(farthest, layer->getPlayerPos().x);
         if (layer->getTrackEnd() > lastTrackEnd) ++stages;
         lastTrackEnd = layer->getTrackEnd();
+        if (frame <= routeEnd) return;
         if (popup && mifPopupExists) {
             // The failed popup: continue three times out of four, else start from the beginning.
             auto* cont = itemShowing(popup, "Continue_147.png");
@@ -151,7 +167,13 @@ int main(int argc, char** argv) {
     o.jungle = true;
     o.seed = 2026;
     o.dataDir = (root / "data").string();
-    o.settings = {{"Life", "1000000"}};
+    o.settings = {{"isFirstLaunch", "true"}, {"Life", "1000000"}};
+    o.inputFile = MIRELOCK_SOAK_ROUTE;
+    player.routeEnd = lastFrameOf(o.inputFile);
+    if (player.routeEnd == 0) {
+        std::printf("soak: %s: no stored route to open the run with\n", o.inputFile.c_str());
+        return 1;
+    }
     desktop::RunHooks hooks;
     hooks.afterFrame = [&](long frame, eng::Platform&) {
         player.afterFrame(frame);
@@ -193,7 +215,7 @@ int main(int argc, char** argv) {
         std::printf("soak: the run ended with status %d\n", status);
         return 1;
     }
-    if (player.continues == 0 || player.pauses == 0 || player.restarts == 0) {
+    if (player.continues == 0 || player.pauses == 0 || player.restarts == 0 || player.stages < kRouteStages) {
         std::printf("soak: the player never continued, paused or restarted: the script no longer fits the game\n");
         return 1;
     }
