@@ -7,7 +7,7 @@
 // readings, one per 1000 frames; single readings swing by a megabyte or two with the
 // allocator's caches, a leak raises the floor).
 //
-//   soak [FRAMES [WARMUP_FRAMES]]      (defaults 100000 and 20000)
+//   soak [FRAMES [WARMUP_FRAMES]]      (defaults 100000 and 40000)
 //
 // The stages are the game's own 24 levels, chained in the order the seed draws. The run
 // opens with a stored route through seven of them (bench/soak-route-seed2026.txt, written
@@ -153,7 +153,9 @@ struct SoakPlayer {
 
 int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::atol(argv[1]) : 100000;
-    const long warmUp = argc > 2 ? std::atol(argv[2]) : 20000;
+    // Past the stored route (29,630 frames) and its new stages: from here on the player
+    // meets the same stretch, popups and restarts over and over, so memory should stay put.
+    const long warmUp = argc > 2 ? std::atol(argv[2]) : 40000;
 
     const fs::path root = fs::temp_directory_path() / ("mirelock3-soak-" + std::to_string(getpid()));
     fs::create_directories(root);

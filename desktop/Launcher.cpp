@@ -414,7 +414,12 @@ void GameRun::playFrames() {
     const double interval = director->getAnimationInterval();
     std::string error;
     for (m_frame = 0; m_opt.frames < 0 || m_frame < m_opt.frames; ++m_frame) {
-        const float dt = m_opt.headless ? float(interval) : m_platform->waitForNextFrame(interval);
+        // A window waits for the frame's turn on the clock, but every frame advances the
+        // game by one interval, as headless: the booster's ramp, timers and actions then
+        // play the same in both, and an input script (frames, not times) replays alike.
+        // A machine too slow for the interval plays slower rather than differently.
+        if (!m_opt.headless) m_platform->waitForNextFrame(interval);
+        const float dt = float(interval);
         m_hookEvents.clear();
         if (m_hooks && m_hooks->beforeFrame && !m_hooks->beforeFrame(m_frame, m_hookEvents)) break;
         director->setCurrentFrame(m_frame);
