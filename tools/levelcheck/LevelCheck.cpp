@@ -225,7 +225,7 @@ std::string describe(const CheckResult& r, bool everyMargin) {
 }
 
 std::string tableHeader() {
-    return "level  length  frames  time(s)  stars  checkpoints  presses  slack  autorun  lint      check(s)\n";
+    return "level  length  frames  time(s)    stars  checkpoints  presses  slack  autorun  lint      check(s)\n";
 }
 
 std::string tableRow(const CheckResult& r) {
@@ -252,7 +252,7 @@ std::string tableRow(const CheckResult& r) {
                                 : r.autoruns.failures.empty()
                                     ? "ok"
                                     : std::to_string(r.autoruns.failures.size()) + "/" + std::to_string(r.autoruns.tried);
-    std::snprintf(line, sizeof line, "%5d  %6s  %6ld  %7.1f  %5s  %11s  %7zu  %5s  %7s  %-8s  %8.1f\n", r.level,
+    std::snprintf(line, sizeof line, "%5d  %6s  %6ld  %7.1f  %7s  %11s  %7zu  %5s  %7s  %-8s  %8.1f\n", r.level,
                   length.c_str(), f.end.frame, double(f.end.frame) / 60.0, stars.c_str(), flags.c_str(),
                   f.route.size(), slack.c_str(), autorun.c_str(), lint.c_str(), r.seconds);
     return line;
