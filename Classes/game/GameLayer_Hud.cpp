@@ -3,6 +3,8 @@
 //
 // Positions are on the 480 x 320 grid and multiplied by the layout factors, except where
 // a comment says points.
+#include <algorithm>
+
 #include "app/AppGlobals.h"
 #include "scenery/Background.h"
 #include "game/GameLayer.h"
@@ -71,6 +73,16 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
     m_levelCaption->setPosition(grid(40, 230));
     m_levelCaption->setTag(24);
     m_levelCaption->setVisible(!jungle);
+
+    // The number grows to the right from where a single digit centred on its point begins
+    // (and never closer than 2 points to the caption's end): centred, "10" to "24" ran
+    // into "Level:".
+    {
+        const eng::Rect digit = m_levelNumberLabel->getBoundingBox(); // "0", scaled
+        const eng::Rect caption = m_levelCaption->getBoundingBox();
+        m_levelNumberLabel->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+        m_levelNumberLabel->setPositionX(std::max(digit.getMinX(), caption.getMaxX() + 2.0f));
+    }
 
     m_starLifeIcon = eng::MenuItemImage::create("newStar_Lifelevel.png", "newStar_Lifelevel.png");
     if (m_starLifeIcon) {

@@ -133,14 +133,29 @@ TEST(ScreensFit, TheJungleFailedPopupShowsTheBestScoreClearOfItsButtons) {
                       });
 }
 
+TEST(ScreensFit, TheHudsLevelNumberStandsClearOfItsCaptionForEveryLevel) {
+    for (int level : {1, 9, 10, 18, 24}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        test::TempDir dir;
+        desktop::Options o;
+        o.frames = 30;
+        o.level = level;
+        const json snap = lastSnapshot(dir, o, "");
+        const std::string number = std::to_string(level);
+        expectApart(snap, {{"MenuItemLabel/Label", "Level:", "MenuItemLabel/Label", number.c_str()},
+                           {"MenuItemLabel/Label", number.c_str(), "newStar_Lifelevel.png", ""}});
+    }
+}
+
 TEST(ScreensFit, TheLivesPromptsWordsAndPictureSitSideBySide) {
     test::TempDir dir;
     desktop::Options o;
     o.frames = 1180;
     o.level = 1;
     o.settings = {{"Life", "-1"}}; // the level's heart makes it 0 before the fall
-    // Level 1: the gap, the block, the roll, the rope; then the spikes end the attempt
-    // and the failed popup's continue asks for a life.
+    // The walk-through level as level 1: the gap, the block, the roll, the rope; then the
+    // spikes end the attempt and the failed popup's continue asks for a life.
+    o.resources = {MIRELOCK_TEST_DIR "/scenarios/levels"};
     const json snap = lastSnapshot(dir, o,
                                    "247 down 1 200 200\n248 up 1 200 200\n305 down 1 200 200\n306 up 1 200 200\n"
                                    "423 down 2 800 200\n530 up 2 800 200\n582 down 1 200 200\n583 up 1 200 200\n"
