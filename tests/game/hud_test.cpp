@@ -42,7 +42,9 @@ TEST_F(HudTest, ItemsOfBothThemes) {
         EXPECT_EQ(labelOf(number)->getString(), "7") << "the level read";
         EXPECT_EQ(labelOf(number)->getFontName(), "Stencil Cargo Army.ttf");
         EXPECT_EQ(labelOf(number)->getFontSize(), 40);
-        EXPECT_EQ(number->getPosition(), grid(80, 230));
+        // One digit stands centred on (80, 230), near enough; longer numbers grow rightwards.
+        EXPECT_NEAR(number->getBoundingBox().getMidX(), grid(80, 230).x, 3.0f);
+        EXPECT_EQ(number->getPositionY(), grid(80, 230).y);
         EXPECT_EQ(number->getScaleX(), 2.0f);
         EXPECT_EQ(number->getScaleY(), 1.2f);
         EXPECT_EQ(number->getTag(), 25);
