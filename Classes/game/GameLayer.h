@@ -296,6 +296,9 @@ private:
     eng::RefPtr<eng::Menu> m_hudMenu;
     eng::RefPtr<eng::Menu> m_popupMenu;
     eng::RefPtr<eng::Menu> m_livesPromptMenu;
+    // Sets a lives or stars count on its HUD label, narrowed to the room left to the screen's
+    // right edge when it is too long for the usual scale.
+    void showHudCount(eng::Label* label, int value);
     eng::RefPtr<eng::Label> m_lifeLabel;
     eng::RefPtr<eng::Label> m_starLabel;
     eng::RefPtr<eng::MenuItemImage> m_pauseButton;

@@ -10,6 +10,7 @@
 #include "game/GameLayer.h"
 #include "app/GameHelpers.h"
 #include "storage/SettingsStore.h"
+#include "director/Director.h"
 
 namespace {
 
@@ -161,11 +162,22 @@ void GameLayer::placeHighScoreMarker() {
 }
 
 void GameLayer::SetStarCount1(int n) {
-    if (m_starLabel) m_starLabel->setString(std::to_string(n));
+    showHudCount(m_starLabel.get(), n);
 }
 
 void GameLayer::SetHeartCount(int n) {
-    if (m_lifeLabel) m_lifeLabel->setString(std::to_string(n < 0 ? 0 : n));
+    showHudCount(m_lifeLabel.get(), n < 0 ? 0 : n);
+}
+
+void GameLayer::showHudCount(eng::Label* label, int value) {
+    if (!label) return;
+    label->setString(std::to_string(value));
+    // Read left to right from its point at scale x 1.2; "1670" still fits, a longer count
+    // is narrowed so that it ends 6 points inside the screen rather than past its edge.
+    constexpr float kScaleX = 1.2f, kEdgeMargin = 6.0f;
+    const float room = eng::Director::getInstance()->getWinSize().width - kEdgeMargin - label->getPositionX();
+    const float width = label->getContentSize().width;
+    label->setScaleX(width * kScaleX > room && width > 0.0f && room > 0.0f ? room / width : kScaleX);
 }
 
 void GameLayer::setAutoRunCount(int n) {

@@ -111,8 +111,8 @@ void GameLayer::ParseXml(int level, bool) {
     m_levelReader.reset();
 
     if (m_levelNumberLabel) m_levelNumberLabel->setString(std::to_string(level));
-    if (m_lifeLabel) m_lifeLabel->setString(std::to_string(storedInt("Life")));
-    if (m_starLabel) m_starLabel->setString(std::to_string(storedInt("Star")));
+    showHudCount(m_lifeLabel.get(), storedInt("Life"));
+    showHudCount(m_starLabel.get(), storedInt("Star"));
     if (m_autorunCountLabel) m_autorunCountLabel->setString(std::to_string(storedInt("AutoRunCount")));
 
     m_levelReader = eng::makeRef<XmlParsing>(level, this, false);

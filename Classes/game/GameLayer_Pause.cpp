@@ -235,9 +235,9 @@ void GameLayer::AddAutoRunCount(eng::Ref*) {
 
 void GameLayer::SetCountforItems() {
     const std::string lives = std::to_string(storedInt("Life"));
-    if (m_lifeLabel) m_lifeLabel->setString(lives);
+    showHudCount(m_lifeLabel.get(), storedInt("Life"));
     if (auto* label = dynamic_cast<eng::Label*>(m_failedLifeLabel.get())) label->setString(lives);
-    if (m_starLabel) m_starLabel->setString(std::to_string(storedInt("NewStarCount")));
+    showHudCount(m_starLabel.get(), storedInt("NewStarCount"));
     setAutoRunCount(storedInt("AutoRunCount"));
 }
 

@@ -147,6 +147,23 @@ TEST(ScreensFit, TheHudsLevelNumberStandsClearOfItsCaptionForEveryLevel) {
     }
 }
 
+TEST(ScreensFit, TheHudsCountsStayOnTheScreenHoweverLarge) {
+    test::TempDir dir;
+    desktop::Options o;
+    o.frames = 30;
+    o.level = 1;
+    o.settings = {{"isFirstLaunch", "true"}, {"Star", "1234567"}, {"NewStarCount", "1234567"}, {"Life", "98765"}};
+    const json snap = lastSnapshot(dir, o, "");
+    for (const char* count : {"1234567", "98765"}) {
+        const auto box = find(snap, "Label", count);
+        ASSERT_TRUE(box) << count << " not shown";
+        EXPECT_LE(box->x1, 1024.0f) << count << " runs off the screen: " << *box;
+        const auto icon = find(snap, "newStar_Lifelevel.png");
+        ASSERT_TRUE(icon);
+        EXPECT_FALSE(box->overlaps(*icon)) << count << " runs into the icon";
+    }
+}
+
 TEST(ScreensFit, TheLivesPromptsWordsAndPictureSitSideBySide) {
     test::TempDir dir;
     desktop::Options o;
