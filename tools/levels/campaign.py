@@ -1157,7 +1157,11 @@ def main(argv):
     numbers = numbers or sorted(LEVELS)
     stale = []
     for n in numbers:
-        text = build(n).xml()
+        L = build(n)
+        # what a designer should know: sections whose markers suit one speed only
+        for note in L.notes:
+            print(f"level {n}: {note}", file=sys.stderr)
+        text = L.xml()
         path = os.path.join(out, f"LevelData{n}.xml")
         if check:
             try:
