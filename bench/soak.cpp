@@ -36,6 +36,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "InputScript.h"
 #include "Launcher.h"
 #include "director/Director.h"
 #include "game/GameLayer.h"
@@ -64,15 +65,6 @@ long liveHeapBytes() {
 #else
     return -1;
 #endif
-}
-
-// The last frame an input script names (0 for none).
-long lastFrameOf(const fs::path& script) {
-    std::ifstream in(script);
-    long last = 0;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') last = std::max(last, std::atol(line.c_str()));
-    return last;
 }
 
 eng::MenuItem* itemShowing(eng::Node* menu, const char* image) {
@@ -171,11 +163,13 @@ int main(int argc, char** argv) {
     o.dataDir = (root / "data").string();
     o.settings = {{"isFirstLaunch", "true"}, {"Life", "1000000"}};
     o.inputFile = MIRELOCK_SOAK_ROUTE;
-    player.routeEnd = lastFrameOf(o.inputFile);
-    if (player.routeEnd == 0) {
-        std::printf("soak: %s: no stored route to open the run with\n", o.inputFile.c_str());
+    std::vector<desktop::ScriptEvent> route;
+    std::string error;
+    if (!desktop::loadInputScript(o.inputFile, route, error) || route.empty()) {
+        std::printf("soak: no stored route to open the run with: %s\n", error.empty() ? o.inputFile.c_str() : error.c_str());
         return 1;
     }
+    player.routeEnd = route.back().frame; // events come sorted by frame
     desktop::RunHooks hooks;
     hooks.afterFrame = [&](long frame, eng::Platform&) {
         player.afterFrame(frame);

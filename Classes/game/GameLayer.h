@@ -267,6 +267,9 @@ private:
     void measureStageWidths();
     void createAutorunMessageLabel();
     void createHighScoreMarker();
+    // Sets a lives or stars count on its HUD label, narrowed to the room left to the screen's
+    // right edge when it is too long for the usual scale.
+    void showHudCount(eng::Label* label, int value);
     void registerDebugDrawer();
     void unregisterDebugDrawer();
     // Removes the popup title, picture, frames and high-score badge from the HUD layer
@@ -296,9 +299,6 @@ private:
     eng::RefPtr<eng::Menu> m_hudMenu;
     eng::RefPtr<eng::Menu> m_popupMenu;
     eng::RefPtr<eng::Menu> m_livesPromptMenu;
-    // Sets a lives or stars count on its HUD label, narrowed to the room left to the screen's
-    // right edge when it is too long for the usual scale.
-    void showHudCount(eng::Label* label, int value);
     eng::RefPtr<eng::Label> m_lifeLabel;
     eng::RefPtr<eng::Label> m_starLabel;
     eng::RefPtr<eng::MenuItemImage> m_pauseButton;

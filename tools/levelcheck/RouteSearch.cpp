@@ -317,13 +317,6 @@ std::vector<Margin> measureMargins(Explorer& ex, const SearchResult& found, cons
             }
             return ex.run({base, shifted, limits.maxFrames, INFINITY, {}, false}).end.outcome == Outcome::Finished;
         };
-        // A shallow snapshot restores what the route search needs, not every detail of
-        // the world: where the route itself no longer finishes from it (the runner just
-        // off a rope, say), the shifts are played from the level's start instead.
-        if (base != 0 && !finishesWith(0)) {
-            ex.release(base);
-            base = 0;
-        }
         Margin m;
         while (m.earlier < limits.marginCap && finishesWith(-(m.earlier + 1))) ++m.earlier;
         while (m.later < limits.marginCap && finishesWith(m.later + 1)) ++m.later;
