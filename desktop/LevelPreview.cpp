@@ -135,8 +135,14 @@ Extent measure(GameLayer& layer) {
 
 // Every object drawn whatever the distance to the runner; the runner himself left out.
 void showEverything(GameLayer& layer) {
-    for (const auto& r : layer.GetRectangleManager()->getRectangles()) r->UnHideRectangle(eng::Point());
-    for (const auto& line : layer.getLineManager()->getLineArray()) line->ShowLine();
+    for (const auto& r : layer.GetRectangleManager()->getRectangles()) {
+        r->UnHideRectangle(eng::Point());
+        r->realizeAllTiles();
+    }
+    for (const auto& line : layer.getLineManager()->getLineArray()) {
+        line->ShowLine();
+        line->realizeAllTiles();
+    }
     for (const auto& rope : layer.GetRopeManager()->getRopes()) {
         rope->UnHideRopeSlices();
         // One segment a call, the slices with the last one.

@@ -304,6 +304,7 @@ void Obstacle::CreateCircularBody(int kind, float radius, bool material, bool fi
         fd.restitution = 0.0f;
         fd.density = 1.0f;
     }
+    if (kind == kDynamic) physics::asLooseHazard(fd);
     body->CreateFixture(&fd);
     setClassName(body, bodytag::kObstacle);
 }
@@ -317,6 +318,7 @@ void Obstacle::CreatePolyGonBody(int kind, b2Vec2 halfExtents, bool fixedRotatio
     fd.shape = &shape;
     fd.userData = bodyTag.fixtureUserData();
     fd.isSensor = sensor;
+    if (kind == kDynamic) physics::asLooseHazard(fd);
     body->CreateFixture(&fd);
     setClassName(body, bodytag::kObstacle);
 }

@@ -25,14 +25,10 @@ void Line::CreateLineBody() {
     m_fullTiles = tiles.full;
     const float rest = tiles.rest;
 
-    eng::Texture* texture = m_groundBatch ? m_groundBatch->getTexture() : nullptr;
-    auto addTile = [&](float width, float x) {
-        auto tile = eng::Sprite::createWithTexture(texture, eng::Rect(0, 0, width, h * yOff));
-        if (!tile) return; // no ground texture: the body still stands
-        tile->setPosition(x, 0.0f);
-        m_groundBatch->addChild(tile.get(), kTileZ);
-        m_tiles.add(tile);
-    };
+    m_tiles.attach(m_groundBatch.get(), kTileZ);
+    const bool texture = m_groundBatch && m_groundBatch->getTexture();
+    // Planned now, made a sprite only while near the view (TileRow).
+    auto addTile = [&](float width, float x) { m_tiles.plan(eng::Point(x, 0.0f), eng::Size(width, h * yOff)); };
     if (texture) {
         for (int i = 1; i <= m_fullTiles; ++i)
             addTile(kTileWidth * xOff, (s.x + kTileWidth * static_cast<float>(i) - 64.0f) * xOff);
@@ -69,8 +65,6 @@ void Line::CreateLineBody() {
 }
 
 Line::~Line() {
-    for (const auto& tile : m_tiles.tiles())
-        if (m_groundBatch) m_groundBatch->removeChild(tile.get(), true);
     m_tiles.clear();
     if (m_body && m_world) physics::destroyBody(*m_world, m_body);
     m_body = nullptr;
@@ -85,3 +79,5 @@ void Line::ShowLine() {
     if (m_gameLayer) m_tiles.setVisibleIn(m_gameLayer->getGroundView(), true);
     if (m_body) m_body->SetEnabled(true);
 }
+
+void Line::realizeAllTiles() { m_tiles.realizeAll(); }

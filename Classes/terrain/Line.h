@@ -34,15 +34,19 @@ public:
     void setStartPos(eng::Point p) { m_start = p; }
     void setEndPos(eng::Point p) { m_end = p; }
     b2Body* getLineBody() const { return m_body; }
+    // The tiles that are sprites now (near the view); getPlannedTiles() has every one.
     const std::vector<eng::RefPtr<eng::Sprite>>& getLineSprArray() const { return m_tiles.tiles(); }
+    const std::vector<TileRow::Planned>& getPlannedTiles() const { return m_tiles.planned(); }
     int getFullTiles() const { return m_fullTiles; }
     GameLayer* getGameLayer() const { return m_gameLayer; }
 
     // Tiles stay drawn either way; hiding only takes the body out of the simulation. Both
-    // make visible the tiles a frame can show (GameLayer::getGroundView): the others are
-    // visible from the start and nothing else hides them.
+    // make sprites of the tiles near what a frame can show (GameLayer::getGroundView) and
+    // remove those far from it (TileRow).
     void HideLine(eng::Point unused);
     void ShowLine();
+    // Every planned tile a sprite (a picture of the whole level).
+    void realizeAllTiles();
 
     const char* kindName() const override { return "Line"; }
 
@@ -54,7 +58,7 @@ private:
     b2Body* m_body = nullptr;         // owned
     eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;
     eng::Point m_start, m_end;
-    TileRow m_tiles; // creation order
+    TileRow m_tiles; // after m_groundBatch: removes its sprites from the batch first
     int m_fullTiles = 0;
     BodyTag m_bodyTag{this};
 };

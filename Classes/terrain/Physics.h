@@ -16,6 +16,27 @@
 
 namespace physics {
 
+// Collision categories (b2Filter bits). Every fixture is in kCategoryDefault and meets
+// every other, except rope segments: one rope's chain never meets another's. Ropes may
+// overlap in a level, and chains lying in each other make thousands of contacts a step
+// while changing nothing the runner meets; a chain's own segments are kept apart by its
+// joints, so a lone rope moves exactly as it did before.
+inline constexpr uint16 kCategoryDefault = 0x0001;
+inline constexpr uint16 kCategoryRopeSegment = 0x0002;
+inline constexpr uint16 kMaskRopeSegment = uint16(0xFFFF & ~kCategoryRopeSegment);
+// Loose hazards (the dynamic obstacles: rollers and crates) likewise pass through one
+// another: they meet the ground, the platforms and the runner. A level never has them
+// touch (each rolls or drops alone), and a pile of them in one spot would otherwise cost
+// the step the square of their number.
+inline constexpr uint16 kCategoryLooseHazard = 0x0004;
+inline constexpr uint16 kMaskLooseHazard = uint16(0xFFFF & ~kCategoryLooseHazard);
+
+// Puts the fixture definition of a dynamic obstacle into its category.
+inline void asLooseHazard(b2FixtureDef& fd) {
+    fd.filter.categoryBits = kCategoryLooseHazard;
+    fd.filter.maskBits = kMaskLooseHazard;
+}
+
 // The body the world made, owned by the world; null when refused.
 b2Body* createBody(b2World& world, const b2BodyDef& def);
 void destroyBody(b2World& world, b2Body* body);

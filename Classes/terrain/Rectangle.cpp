@@ -37,14 +37,10 @@ void Rectangle::createRectangleBody() {
     const GroundTiles tiles = groundTilesFor(w);
     m_fullTiles = tiles.full;
     const float rest = tiles.rest;
-    eng::Texture* texture = m_groundBatch ? m_groundBatch->getTexture() : nullptr;
-    auto addTile = [&](float width, float x) {
-        auto tile = eng::Sprite::createWithTexture(texture, eng::Rect(0, 0, width, h * yOff));
-        if (!tile) return; // no ground texture: the body still stands
-        tile->setPosition(x, c * yOff);
-        m_groundBatch->addChild(tile.get(), kTileZ);
-        m_tiles.add(tile);
-    };
+    m_tiles.attach(m_groundBatch.get(), kTileZ);
+    const bool texture = m_groundBatch && m_groundBatch->getTexture();
+    // Planned now, made a sprite only while near the view (TileRow).
+    auto addTile = [&](float width, float x) { m_tiles.plan(eng::Point(x, c * yOff), eng::Size(width, h * yOff)); };
     if (texture) {
         for (int i = 1; i <= m_fullTiles; ++i)
             addTile(kTileWidth * xOff + kTileOverlap,
@@ -74,8 +70,6 @@ void Rectangle::createRectangleBody() {
 }
 
 Rectangle::~Rectangle() {
-    for (const auto& tile : m_tiles.tiles())
-        if (m_groundBatch) m_groundBatch->removeChild(tile.get(), true);
     m_tiles.clear();
     if (m_body && m_world) physics::destroyBody(*m_world, m_body);
     m_body = nullptr;
@@ -92,10 +86,13 @@ void Rectangle::UnHideRectangle(eng::Point) {
 }
 
 void Rectangle::setTilesVisible(bool visible) {
-    if (visible != m_tilesShown) {
-        m_tiles.setAllVisible(visible);
-        m_tilesShown = visible;
-    } else if (m_gameLayer) {
-        m_tiles.setVisibleIn(m_gameLayer->getGroundView(), visible);
-    }
+    if (!visible)
+        m_tiles.setAllVisible(false);
+    else if (m_gameLayer)
+        m_tiles.setVisibleIn(m_gameLayer->getGroundView(), true);
+}
+
+void Rectangle::realizeAllTiles() {
+    m_tiles.setAllVisible(true);
+    m_tiles.realizeAll();
 }

@@ -9,8 +9,8 @@
 // inside the game layer's ground batch.
 //
 // Ownership: the RectangleManager's list holds the only reference. The platform owns its
-// body and its tiles; its destructor removes the tiles from the batch and destroys the
-// body, so it must go while the world exists and never during the world step.
+// body and its tiles (planned at once, sprites only near the view: TileRow); its
+// destructor removes the tiles from the batch and destroys the body, so it must go while the world exists and never during the world step.
 //
 // Callers depend on the method names as spelled here (HideRectangle, UnHideRectangle,
 // getRectangularSprArray, getRectBody).
@@ -38,15 +38,19 @@ public:
     void HideRectangle();
     // Body switched on, tiles visible. The point is not used.
     void UnHideRectangle(eng::Point unused);
-    // Both walk every tile only when the platform changes between hidden and shown; while
-    // it stays as it is they touch the tiles a frame can show (GameLayer::getGroundView).
+    // Showing makes sprites of the tiles near what a frame can show
+    // (GameLayer::getGroundView) and removes those far from it; hiding hides the ones made.
+    // Every planned tile a sprite, shown (a picture of the whole level).
+    void realizeAllTiles();
 
     eng::Point getStartPosition() const { return m_start; }
     eng::Point getStart1Position() const { return m_start1; }
     eng::Point getEndPosition() const { return m_end; }
     eng::Point getEnd1Position() const { return m_end1; }
     b2Body* getRectBody() const { return m_body; }
+    // The tiles that are sprites now (near the view); getPlannedTiles() has every one.
     const std::vector<eng::RefPtr<eng::Sprite>>& getRectangularSprArray() const { return m_tiles.tiles(); }
+    const std::vector<TileRow::Planned>& getPlannedTiles() const { return m_tiles.planned(); }
     int getFullTiles() const { return m_fullTiles; }
 
     // The level whose chained stage brought this platform (endless mode); 0 for one read
@@ -65,8 +69,7 @@ private:
     b2World* m_world = nullptr;       // the game layer's
     b2Body* m_body = nullptr;         // owned
     eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;
-    TileRow m_tiles; // creation order
-    bool m_tilesShown = true; // what the last hide or show left every tile at
+    TileRow m_tiles; // after m_groundBatch: removes its sprites from the batch first
     eng::Point m_start, m_end, m_start1, m_end1;
     int m_fullTiles = 0;
     int m_stageLevel = 0;

@@ -131,6 +131,8 @@ void Rope::CreateRopeJoint() {
     fd.friction = 0.0f;
     fd.restitution = 0.0f;
     fd.density = m_segmentDensity;
+    fd.filter.categoryBits = physics::kCategoryRopeSegment;
+    fd.filter.maskBits = physics::kMaskRopeSegment;
     fd.userData = m_segmentTag.fixtureUserData();
     segment->CreateFixture(&fd);
     segment->SetTransform(segment->GetPosition(), -m_angle);

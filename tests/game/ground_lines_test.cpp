@@ -2,6 +2,7 @@
 // and the manager's streaming by distance from the runner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -45,23 +46,63 @@ TEST_F(GroundLinesTest, TilesCoverTheSegmentInFullTilesPlusOneRest) {
         SCOPED_TRACE(c.x1 - c.x0);
         const float y = 80;
         Line& line = add({c.x0, y}, {c.x1, y});
-        const auto& tiles = line.getLineSprArray();
+        const auto& planned = line.getPlannedTiles();
         ASSERT_EQ(line.getFullTiles(), c.full);
-        ASSERT_EQ(tiles.size(), size_t(c.full + 1));
+        ASSERT_EQ(planned.size(), size_t(c.full + 1));
         for (int i = 0; i < c.full; ++i) {
-            EXPECT_NEAR(tiles[i]->getTextureRect().size.width, 128 * kFx, 1e-3);
-            EXPECT_NEAR(tiles[i]->getPositionX(), (c.x0 + 128 * (i + 1) - 64) * kFx, 1e-2);
+            EXPECT_NEAR(planned[i].size.width, 128 * kFx, 1e-3);
+            EXPECT_NEAR(planned[i].centre.x, (c.x0 + 128 * (i + 1) - 64) * kFx, 1e-2);
         }
-        const auto& rest = *tiles.back();
-        EXPECT_NEAR(rest.getTextureRect().size.width, c.restWidth * kFx, 1e-2);
-        EXPECT_NEAR(rest.getPositionX(), (c.x0 + (c.x1 - c.x0) / 2) * kFx + c.full * 64 * kFx, 1e-2);
-        for (const auto& t : tiles) {
+        EXPECT_NEAR(planned.back().size.width, c.restWidth * kFx, 1e-2);
+        EXPECT_NEAR(planned.back().centre.x, (c.x0 + (c.x1 - c.x0) / 2) * kFx + c.full * 64 * kFx, 1e-2);
+
+        // On screen: every tile a sprite of the ground batch where it was planned.
+        line.ShowLine();
+        const auto& tiles = line.getLineSprArray();
+        ASSERT_EQ(tiles.size(), planned.size());
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const auto& t = tiles[i];
             EXPECT_EQ(t->getParent(), layer().getSpriteBatchNode());
             EXPECT_EQ(t->getLocalZOrder(), 3);
+            EXPECT_NEAR(t->getTextureRect().size.width, planned[i].size.width, 1e-3);
             EXPECT_NEAR(t->getTextureRect().size.height, 2 * y * kFy, 1e-3) << "from y down to -y";
+            EXPECT_EQ(t->getPositionX(), planned[i].centre.x);
             EXPECT_EQ(t->getPositionY(), 0.0f);
         }
     }
+}
+
+// A line far longer than the screen: only the tiles near the view are scene nodes, and
+// whatever the view shows of the line is covered by them, frame after frame.
+TEST_F(GroundLinesTest, FarGroundCostsNoSceneNodesAndTheViewIsAlwaysCovered) {
+    Line& line = add({-100, 80}, {60000, 80});
+    ASSERT_GT(line.getPlannedTiles().size(), 400u);
+    const size_t others = layer().getSpriteBatchNode()->getChildrenCount() - line.getLineSprArray().size();
+    size_t mostMade = 0;
+    for (float x = 100; x < 59000; x += 731) {
+        placeRunner({x, 300});
+        frames(1);
+        const eng::Rect view = layer().getGroundView();
+        ASSERT_GT(view.size.width, 0.0f);
+        const auto& tiles = line.getLineSprArray();
+        mostMade = std::max(mostMade, tiles.size());
+        EXPECT_EQ(layer().getSpriteBatchNode()->getChildrenCount(), others + tiles.size());
+        // The made tiles, left to right, leave no gap across the view.
+        std::vector<eng::Rect> boxes;
+        for (const auto& t : tiles) {
+            ASSERT_TRUE(t->isVisible());
+            boxes.push_back(t->getBoundingBox());
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const eng::Rect& a, const eng::Rect& b) { return a.getMinX() < b.getMinX(); });
+        float covered = view.getMinX();
+        for (const auto& b : boxes)
+            if (b.getMinX() <= covered + 0.01f) covered = std::max(covered, b.getMaxX());
+        EXPECT_GE(covered, std::min(view.getMaxX(), 60000 * kFx)) << "runner at " << x;
+    }
+    // Tiles are made within a view's width of the view and go two views' widths away: five
+    // views' width of tiles at most (and one more at either end), whatever the length.
+    EXPECT_LE(mostMade, size_t(5 * 1024 / (128 * kFx)) + 2);
+    EXPECT_GT(mostMade, 0u);
 }
 
 TEST_F(GroundLinesTest, SurfaceAndTwoWallsAreTwoSidedEdgesTaggedLine) {
@@ -149,9 +190,11 @@ TEST_F(GroundLinesTest, EverySegmentOfALongLevelFollowsTheRulesInEveryFrameForwa
 TEST_F(GroundLinesTest, DestroyingALineRemovesItsTilesAndItsBody) {
     const int bodies = world().GetBodyCount();
     const size_t tiles = layer().getSpriteBatchNode()->getChildrenCount();
-    add({0, 80}, {1000, 80});
+    Line& line = add({0, 80}, {1000, 80});
+    line.ShowLine();
     EXPECT_EQ(world().GetBodyCount(), bodies + 1);
-    EXPECT_EQ(layer().getSpriteBatchNode()->getChildrenCount(), tiles + 8);
+    ASSERT_FALSE(line.getLineSprArray().empty());
+    EXPECT_EQ(layer().getSpriteBatchNode()->getChildrenCount(), tiles + line.getLineSprArray().size());
     lines().RemoveAllObjects();
     EXPECT_EQ(world().GetBodyCount(), bodies);
     EXPECT_EQ(layer().getSpriteBatchNode()->getChildrenCount(), tiles);

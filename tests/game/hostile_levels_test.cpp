@@ -73,10 +73,10 @@ TEST_F(HostileLevelsTest, PiecesWiderThanTheTileCapGetACappedRowOfTiles) {
         layer().getLineManager()->CreateLineBody({100.0f, 80.0f}, {100.0f + width, 80.0f}, false);
         const Line& line = *layer().getLineManager()->getLineArray().back();
         EXPECT_EQ(line.getFullTiles(), kMaxGroundTiles);
-        EXPECT_EQ(line.getLineSprArray().size(), size_t(kMaxGroundTiles + 1));
+        EXPECT_EQ(line.getPlannedTiles().size(), size_t(kMaxGroundTiles + 1));
         layer().GetRectangleManager()->createRectangleBody({100.0f, 50.0f}, {100.0f, 80.0f}, {100.0f + width, 50.0f},
                                                            {100.0f + width, 80.0f}, false);
-        EXPECT_EQ(layer().GetRectangleManager()->getRectangles().back()->getRectangularSprArray().size(),
+        EXPECT_EQ(layer().GetRectangleManager()->getRectangles().back()->getPlannedTiles().size(),
                   size_t(kMaxGroundTiles + 1));
     }
 }

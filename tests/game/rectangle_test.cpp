@@ -45,16 +45,23 @@ TEST_F(PlatformTest, TilesOfTheGroundTextureOverlapByFivePointsAndOneMoreTileAlw
     const size_t groundTiles = layer().getSpriteBatchNode()->getChildren().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        Rectangle& r = platform(1000, 1000 + c.width, 110, 150);
+        Rectangle& r = platform(300, 300 + c.width, 110, 150);
         EXPECT_EQ(r.getFullTiles(), c.full);
-        const auto& tiles = r.getRectangularSprArray();
-        ASSERT_EQ(tiles.size(), static_cast<size_t>(c.full + 1));
+        const auto& planned = r.getPlannedTiles();
+        ASSERT_EQ(planned.size(), static_cast<size_t>(c.full + 1));
         for (int i = 0; i < c.full; ++i) {
-            EXPECT_NEAR(tiles[i]->getTextureRect().size.width, 128 * kFx + 5, 1e-3);
-            EXPECT_NEAR(tiles[i]->getPositionX(), 1000 * kFx + (128 * (i + 1) - 64) * kFx, 1e-2);
+            EXPECT_NEAR(planned[i].size.width, 128 * kFx + 5, 1e-3);
+            EXPECT_NEAR(planned[i].centre.x, 300 * kFx + (128 * (i + 1) - 64) * kFx, 1e-2);
         }
-        EXPECT_NEAR(tiles.back()->getTextureRect().size.width, c.restWidth + 5, 1e-2);
-        for (const auto& t : tiles) {
+        EXPECT_NEAR(planned.back().size.width, c.restWidth + 5, 1e-2);
+        // Near the view, shown: every tile a sprite of the ground batch where it was planned.
+        r.UnHideRectangle(eng::Point());
+        const auto& tiles = r.getRectangularSprArray();
+        ASSERT_EQ(tiles.size(), planned.size());
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const auto& t = tiles[i];
+            EXPECT_NEAR(t->getTextureRect().size.width, planned[i].size.width, 1e-3);
+            EXPECT_EQ(t->getPositionX(), planned[i].centre.x);
             EXPECT_NEAR(t->getTextureRect().size.height, 40 * kFy, 1e-3);
             EXPECT_NEAR(t->getPositionY(), 130 * kFy, 1e-2) << "centred on the platform's height";
             EXPECT_EQ(t->getParent(), layer().getSpriteBatchNode());
@@ -129,9 +136,10 @@ TEST_F(PlatformTest, HiddenMoreThan500xFactorAheadDroppedOnce100xFactorBehind) {
     frames(1);
     ASSERT_EQ(runner().getPlayerPos().x, x);
     EXPECT_FALSE(hidden.getRectBody()->IsEnabled());
-    EXPECT_FALSE(hidden.getRectangularSprArray().front()->isVisible());
     EXPECT_TRUE(shown.getRectBody()->IsEnabled());
-    EXPECT_TRUE(shown.getRectangularSprArray().front()->isVisible());
+    // Both lie beyond what the view can reach soon: no tile of theirs is a scene node yet.
+    EXPECT_TRUE(hidden.getRectangularSprArray().empty());
+    EXPECT_TRUE(shown.getRectangularSprArray().empty());
 
     // The pause screen hides every platform; the next update shows the near ones again.
     rects().HideRectangles();
@@ -181,17 +189,29 @@ TEST_F(PlatformTest, EveryPlatformOfALongStretchFollowsTheRulesInEveryFrameForwa
 }
 
 // A platform longer than the screen, hidden by the pause screen and shown by the next
-// update: every tile comes back, also those beyond the view he will run into later.
+// update: every tile near the view comes back, and those he runs into later are made shown.
 TEST_F(PlatformTest, APlatformWiderThanTheViewShowsEveryTileAgainAfterThePause) {
     world().SetGravity(b2Vec2(0, 0));
     placeRunner({100, 300});
-    Rectangle& wide = platform(200, 3200, 110, 150);
+    Rectangle& wide = platform(200, 6200, 110, 150);
     frames(1);
+    ASSERT_GT(wide.getRectangularSprArray().size(), 5u);
     rects().HideRectangles();
     for (const auto& t : wide.getRectangularSprArray()) ASSERT_FALSE(t->isVisible());
     frames(1);
-    ASSERT_GT(wide.getRectangularSprArray().size(), 20u);
     for (const auto& t : wide.getRectangularSprArray()) EXPECT_TRUE(t->isVisible());
+    for (float x : {1500.0f, 3000.0f, 5000.0f}) {
+        placeRunner({x, 300});
+        frames(1);
+        const eng::Rect view = layer().getGroundView();
+        bool coversRunner = false;
+        for (const auto& t : wide.getRectangularSprArray()) {
+            EXPECT_TRUE(t->isVisible());
+            const eng::Rect box = t->getBoundingBox();
+            if (box.getMinX() <= view.getMidX() && box.getMaxX() >= view.getMidX()) coversRunner = true;
+        }
+        EXPECT_TRUE(coversRunner) << "at " << x;
+    }
 }
 
 TEST_F(PlatformTest, ChainedRecordsWithinReachAreBuiltInTheSameFrameAndSavedOnesStay) {
