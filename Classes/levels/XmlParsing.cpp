@@ -8,6 +8,7 @@
 
 #include "assets/FileUtils.h"
 #include "base/Log.h"
+#include "terrain/GroundTiles.h"
 
 namespace {
 
@@ -117,6 +118,28 @@ void XmlParsing::startElement(const std::string& name, const Attributes& attribu
     const RecordKey key{kind, {x1, y1, x2, y2, x3, y3, x4, y4}, type};
     if (auto [it, fresh] = m_delivered.emplace(key, m_recordIndex); !fresh)
         return skip("the same as record " + std::to_string(it->second));
+
+    // What the record costs the level's budget; a record over it is skipped, as are the
+    // later ones that do not fit (smaller ones still may).
+    int tiles = 0, bodies = 0;
+    if (kind == levelkind::kLine || kind == levelkind::kRectangle) {
+        tiles = groundTilesFor(std::fabs(x2 - x1)).full + 1;
+        bodies = 1;
+    } else if (kind == levelkind::kObstacle) {
+        bodies = 1;
+    } else if (kind == levelkind::kRopePillar) {
+        bodies = 2 + static_cast<int>(std::ceil(length(x1, y1, x2, y2) / levellimits::kRopeSegmentSpan));
+    }
+    if (m_tilesBudgeted + tiles > levellimits::kMaxLevelTiles || m_bodiesBudgeted + bodies > levellimits::kMaxLevelBodies) {
+        m_delivered.erase(key);
+        if (m_budgetReported) return;
+        m_budgetReported = true;
+        return skip("the level's budget of " + std::to_string(levellimits::kMaxLevelTiles) + " ground tiles and " +
+                    std::to_string(levellimits::kMaxLevelBodies) +
+                    " bodies is spent; later records that do not fit are skipped too");
+    }
+    m_tilesBudgeted += tiles;
+    m_bodiesBudgeted += bodies;
 
     if (kind == levelkind::kRectangle) {
         // Bounds use the values as read; only platforms widen the stage.

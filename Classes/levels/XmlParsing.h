@@ -16,7 +16,12 @@
 // - a platform has no area (its width PosX2 − PosX1 or its height PosY4 − PosY1 is not
 //   positive), an edge the physics uses shorter than kMinEdge, or a width above kMaxSpan;
 // - a rope runs longer than kMaxRopeSpan;
-// - it repeats an earlier record exactly (same kind, points and type).
+// - it repeats an earlier record exactly (same kind, points and type);
+// - it would take the level past its budget of kMaxLevelTiles ground tiles or
+//   kMaxLevelBodies bodies (a ground line or platform makes one body and a tile per 128
+//   units and one more, an obstacle one body, a rope its two anchors and a segment per 24
+//   units). The record that first finds the budget spent gets a line saying so; later
+//   ones that do not fit are skipped without one.
 // The first kReportedSkips skipped records of a file get a line each, the rest one line
 // together. A file stops being read after kMaxRecords "Asset" records (one line).
 //
@@ -49,6 +54,11 @@ inline constexpr float kMinEdge = 1.0f;
 inline constexpr float kMaxSpan = 65'536.0f; // 512 ground tiles of 128
 inline constexpr float kMaxRopeSpan = 4'096.0f;
 inline constexpr int kMaxRecords = 2'000;
+// Per level file (each chained stage has its own): a real level needs a few hundred of
+// each, and past these the level's memory and step time would grow without bound.
+inline constexpr int kMaxLevelTiles = 8'192;  // about a million units of ground
+inline constexpr int kMaxLevelBodies = 4'096;
+inline constexpr float kRopeSegmentSpan = 24.0f; // grid units per rope segment, for the budget
 inline constexpr int kReportedSkips = 20;
 // The endless run measures a stage narrower than this as this wide, so the chain of
 // stages always moves on (a stage without platforms is 0 wide).
@@ -98,6 +108,9 @@ private:
     std::string m_fileName;
     int m_recordIndex = 0; // "Asset" records seen so far (for log lines)
     int m_skipped = 0;
+    int m_tilesBudgeted = 0;  // ground tiles of the records delivered
+    int m_bodiesBudgeted = 0; // bodies of the records delivered
+    bool m_budgetReported = false;
     // Records delivered so far (kind, the eight numbers, type), to refuse exact repeats.
     using RecordKey = std::tuple<int, std::array<float, 8>, int>;
     std::map<RecordKey, int> m_delivered;

@@ -2,6 +2,8 @@
 // y, atof/atoi), which elements are records, the stage width, and bad files.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -277,6 +279,46 @@ TEST_F(LevelReaderTest, RecordsThePhysicsCannotHoldAreSkippedAndTheRestKept) {
         EXPECT_EQ(log.lines()[0].rfind("level: LevelData8.xml: record 2 skipped: ", 0), 0u) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
         EXPECT_LE(log.lines()[0].size(), eng::Log::kMaxLineBytes) << "one short line, whatever the file holds";
+    }
+}
+
+// A file inside every per-record limit can still ask for more than a level can hold:
+// records are delivered while they fit the level's budget of ground tiles and bodies, one
+// line says when it is spent, and smaller records after it (an end flag) still come.
+TEST_F(LevelReaderTest, TheLevelsBudgetOfTilesAndBodiesIsSaidOnceAndWhatStillFitsIsKept) {
+    using levellimits::kMaxLevelBodies;
+    using levellimits::kMaxLevelTiles;
+    const int tilesPerPlatform = 65'000 / 128 + 1;
+    const int bodiesPerRope = 2 + 4'000 / 24 + 1;
+    const struct {
+        const char* name;
+        std::function<std::string(int)> record; // the i-th of many
+        int count;
+        int fitting;
+    } cases[] = {
+        {"platforms 65,000 wide", [](int i) { return platform(std::to_string(i), std::to_string(65'000 + i)); },
+         kMaxLevelTiles / tilesPerPlatform + 5, kMaxLevelTiles / tilesPerPlatform},
+        {"ropes 4,000 long at one place",
+         [](int i) {
+             return R"(<Asset AssetType="RopePillar" PosX1="100" PosY1=")" + std::to_string(150 + i) +
+                    R"(" PosX2="4100" PosY2="150"/>)";
+         },
+         kMaxLevelBodies / bodiesPerRope + 5, kMaxLevelBodies / bodiesPerRope},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string assets;
+        for (int i = 0; i < c.count; ++i) assets += c.record(i);
+        assets += R"(<Asset AssetType="Obstacle" Type="13" PosX1="900" PosY1="67.5"/>)";
+        level(8, "<Level>" + assets + "</Level>");
+        eng::LogCapture log;
+        read(8);
+        ASSERT_EQ(sink.records.size(), size_t(c.fitting + 1));
+        EXPECT_EQ(sink.records.back().kind, levelkind::kObstacle) << "the end flag still fits";
+        ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(log.lines()[0].rfind("level: LevelData8.xml: record " + std::to_string(c.fitting + 1) + " skipped: ", 0), 0u)
+            << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("budget"), std::string::npos) << log.lines()[0];
     }
 }
 

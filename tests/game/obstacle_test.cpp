@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ObstacleTestFixture.h"
 #include "audio/AudioEngine.h"
 #include "terrain/BodyTags.h"
+#include "terrain/RectangleManager.h"
 
 namespace {
 
@@ -458,6 +460,33 @@ TEST_F(ObstacleTest, TheCrateHangsUntilTheRunnerIsWithin300ThenFallsWithItsSound
     EXPECT_LT(y, 240) << "with its 1 kg it falls";
     EXPECT_NEAR(crate.getObsSprite()->getPositionY(), y * kFy, 0.5f) << "the sprite follows";
     EXPECT_EQ(effects("Boxfallnew.mp3"), 1u);
+}
+
+// Crates or rollers piled in one spot (a level may) pass through one another: each lands on
+// the floor under it as one alone would, instead of the pile bursting apart.
+TEST_F(ObstacleTest, CratesAndRollersPiledInOneSpotEachLandAsAlone) {
+    openStill({100, 300});
+    world().SetGravity(b2Vec2(0, -15));
+    runner().getPlayerBody()->SetGravityScale(0);
+    const float x = runner().getPlayerPos().x;
+    // A floor platform under the pile, its top at 150.
+    layer().GetRectangleManager()->createRectangleBody({x + 100, 120}, {x + 100, 150}, {x + 400, 120},
+                                                       {x + 400, 150}, false);
+    for (int type : {48, 1}) {
+        SCOPED_TRACE(type);
+        std::vector<Obstacle*> pile;
+        for (int i = 0; i < 4; ++i) pile.push_back(&add(type, {x + 250, 200}));
+        frames(90);
+        const b2Vec2 first = pile.front()->getObstacleBody()->GetPosition();
+        EXPECT_LT(first.y * 32, 200 - 10) << "it fell";
+        EXPECT_GT(first.y * 32, 150) << "onto the floor";
+        for (const Obstacle* o : pile) {
+            ASSERT_NE(o->getObstacleBody(), nullptr);
+            EXPECT_NEAR(o->getObstacleBody()->GetPosition().x, first.x, 1e-4) << "nothing pushed it aside";
+            EXPECT_NEAR(o->getObstacleBody()->GetPosition().y, first.y, 1e-4) << "nothing holds it up";
+        }
+        obstacles().RemoveAllObstcales();
+    }
 }
 
 } // namespace

@@ -101,6 +101,38 @@ TEST_F(RopeTest, SegmentsDivideTheAnchorDistanceIntoWholeLengthsOfAtLeast24) {
     }
 }
 
+// Ropes laid over one another (a level may) never touch: no contact joins two chains,
+// and each hangs exactly as it would alone.
+TEST_F(RopeTest, OverlappingRopesNeverTouchAndEachHangsAsAlone) {
+    start();
+    placeRunner({100, 80});
+    Rope& alone = rope(400, 240);
+    complete(alone);
+    frames(30);
+    std::vector<eng::Point> expected;
+    for (const b2Body* s : alone.getSegments()) expected.push_back(grid(s));
+    ropes().RemoveAllRopePillars();
+
+    std::vector<Rope*> pile;
+    for (int i = 0; i < 3; ++i) pile.push_back(&rope(400, 240));
+    for (Rope* r : pile) complete(*r);
+    frames(30);
+    for (const b2Contact* c = world().GetContactList(); c; c = c->GetNext()) {
+        const BodyTag* a = BodyTag::of(c->GetFixtureA());
+        const BodyTag* b = BodyTag::of(c->GetFixtureB());
+        const bool bothRopes = a && b && a->getClassName() && b->getClassName() &&
+                               std::string(a->getClassName()) == "Rope" && std::string(b->getClassName()) == "Rope";
+        EXPECT_FALSE(bothRopes && a->getOwner() != b->getOwner()) << "two chains in contact";
+    }
+    for (Rope* r : pile) {
+        ASSERT_EQ(r->getSegments().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(grid(r->getSegments()[i]).x, expected[i].x, 1e-3);
+            EXPECT_NEAR(grid(r->getSegments()[i]).y, expected[i].y, 1e-3);
+        }
+    }
+}
+
 TEST_F(RopeTest, ChainGrowsOneSegmentPerFrameOnceShownAndSlicesComeWithTheLast) {
     start();
     placeRunner({100, 80});
