@@ -1,9 +1,15 @@
 # The two entry points of the README. Both install missing Debian packages first.
 BUILD ?= build
-JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+# Parallel jobs: the cores, but no more than the memory available holds, at 1 GiB a job
+# (a compile job peaks at about 0.7 GB: the largest test file under GCC, with or without
+# the sanitizers; clang takes half that).
+ifeq ($(origin JOBS),undefined)
+JOBS := $(shell awk -v n="$$(nproc 2>/dev/null || echo 2)" '/^MemAvailable:/ { j = int($$2 / 1048576); \
+          if (j > n) j = n; if (j < 1) j = 1; print j }' /proc/meminfo 2>/dev/null || echo 2)
+endif
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test test-clang build game deps deps-run asan drill fuzz soak clean
+.PHONY: run test test-clang build configure game deps deps-run deps-deb asan drill fuzz soak deb deb-check clean
 
 deps:
 	@scripts/install-deps test
@@ -11,14 +17,22 @@ deps:
 deps-run:
 	@scripts/install-deps run
 
-$(BUILD)/CMakeCache.txt: | deps
+deps-deb:
+	@scripts/install-deps deb
+
+# Configured again on every build (a second or two): a tree first configured by
+# `make game`, without the test packages, gets its tests once they are installed.
+configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-build: deps $(BUILD)/CMakeCache.txt
+build: deps
+	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The game alone: no tests or benchmarks are built on the way.
-game: deps $(BUILD)/CMakeCache.txt
+# The game alone, with only what building and playing need (no tests or benchmarks are
+# built on the way).
+game: deps-run
+	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target mirelock3
 
 run: game
@@ -64,5 +78,15 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
+# The Debian packages, mirelock3 and mirelock3-data, built with debhelper from a copy of
+# the tree in build-deb/ (the .deb files land there); deb-check runs lintian on them and
+# plays the game installed from them into a staging root (scripts/check-deb).
+DEB_DIR ?= build-deb
+deb: deps-deb
+	scripts/make-deb $(DEB_DIR) $(JOBS)
+
+deb-check: deb
+	scripts/check-deb $(DEB_DIR)
+
 clean:
-	rm -rf $(BUILD) build-asan build-clang build-fuzz
+	rm -rf $(BUILD) build-asan build-clang build-fuzz $(DEB_DIR)

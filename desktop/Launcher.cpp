@@ -101,7 +101,8 @@ std::string defaultResourceDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = (exe.parent_path().parent_path() / MIRELOCK_INSTALLED_RESOURCES).lexically_normal();
+        // MIRELOCK_INSTALLED_RESOURCES leads from the binary's folder to the installed data.
+        const fs::path installed = (exe.parent_path() / MIRELOCK_INSTALLED_RESOURCES).lexically_normal();
         if (fs::is_regular_file(installed / "manifest.txt", ec)) return installed.string();
     }
     return kResourceDir;
@@ -284,6 +285,7 @@ int GameRun::startBackends() {
     choice.platform.windowHeight = m_opt.windowHeight;
     choice.platform.fullscreen = m_opt.fullscreen;
     choice.platform.softwareRender = m_opt.software;
+    choice.platform.icon = eng::FileUtils::getInstance().fullPathForFilename(kWindowIcon);
     choice.pictures = !m_opt.screenshotFile.empty() || !m_opt.windowScreenshotFile.empty() || m_opt.screenshotEvery > 0 ||
                       (m_hooks && m_hooks->pictures);
     choice.mute = m_opt.mute;

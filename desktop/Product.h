@@ -4,6 +4,10 @@
 namespace desktop {
 
 inline constexpr const char* kWindowTitle = "Mirelock3";
+// The window's icon, a resource (the desktop's icon theme has the same picture, made by
+// tools/gen_icons.py). X11 gives the window the class of the binary's name, "mirelock3",
+// which the desktop entry's StartupWMClass names.
+inline constexpr const char* kWindowIcon = "mirelock3_icon.png";
 // The settings store's folder inside the user's data directory (see defaultDataDir).
 inline constexpr const char* kDataFolderName = "mirelock3";
 // The resource folder built or installed with the binary, searched after any --resources.

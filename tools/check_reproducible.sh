@@ -7,8 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 res=$here/../Resources
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-list() {   # checksums of the generated files (not the level files, their stored routes, README)
-    (cd "$1" && find . -type f ! -name 'LevelData*' ! -name README ! -path './replays/*' -print0 | sort -z | xargs -0 sha256sum)
+list() {   # checksums of the generated files (not the level files, their stored routes, README, COPYING)
+    (cd "$1" && find . -type f ! -name 'LevelData*' ! -name README ! -name COPYING ! -path './replays/*' -print0 | sort -z | xargs -0 sha256sum)
 }
 "$here/gen_content.sh" "$tmp/a" >/dev/null
 "$here/gen_content.sh" "$tmp/b" >/dev/null

@@ -377,17 +377,18 @@ def desktop():
     return out
 
 
-def icon():
-    """256 x 256 application icon: the first runner mid-stride on a round dusk badge,
-    readable down to 32 pixels (big shapes, a dark rim)."""
-    w = h = 256
-    a = Art(w, h, ss=2)
-    a.circle(128, 132, 120, (0, 0, 0, 90))
-    a.circle(128, 126, 120, INK)
-    a.circle(128, 126, 113, Linear((0, 13), (0, 239), (70, 60, 160), (220, 110, 100), (250, 190, 90)))
-    a.ring(128, 126, 113, 108, ui.GOLD)
-    im = fg.render(fg.run_pose(0.25), fg.LOOK1, 200, 220, 176, ("feet", 100, 8), ss=2)
-    a.overlay(im, 24, 0)
+def icon(size=256):
+    """size x size application icon (256 by default): the first runner mid-stride on a
+    round dusk badge, readable down to 32 pixels (big shapes, a dark rim). Drawn on a
+    256-unit grid scaled to the size (tools/gen_icons.py draws the icon theme's sizes)."""
+    k = size / 256
+    a = Art(size, size, ss=2)
+    a.circle(128 * k, 132 * k, 120 * k, (0, 0, 0, 90))
+    a.circle(128 * k, 126 * k, 120 * k, INK)
+    a.circle(128 * k, 126 * k, 113 * k, Linear((0, 13 * k), (0, 239 * k), (70, 60, 160), (220, 110, 100), (250, 190, 90)))
+    a.ring(128 * k, 126 * k, 113 * k, 108 * k, ui.GOLD)
+    im = fg.render(fg.run_pose(0.25), fg.LOOK1, 200 * k, 220 * k, 176 * k, ("feet", 100 * k, 8 * k), ss=2)
+    a.overlay(im, 24 * k, 0)
     return a.image()
 
 

@@ -20,6 +20,7 @@ struct PlatformConfig {
     bool fullscreen = false;
     bool headless = false;     // no window; draw off-screen (if at all)
     bool softwareRender = false; // force the software renderer
+    std::string icon;          // an image file for the window's icon; empty: the system's default
 };
 
 // What the platform reports besides input: the window closing, the app going to the

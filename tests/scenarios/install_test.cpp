@@ -1,6 +1,7 @@
 // The game as a user installs it: cmake --install into a temporary prefix, the installed
 // binary started from another folder reaches the main menu with the installed resources,
-// and the desktop entry, the AppStream metainfo and the icon are what desktops accept.
+// the desktop entry, the AppStream metainfo and the icons are what desktops accept, and
+// man finds the manual page.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -71,17 +72,28 @@ TEST_F(Install, TheInstalledGameStartsFromAnotherFolderWithItsOwnResources) {
     }
 }
 
-TEST_F(Install, TheDesktopEntryMetainfoAndIconValidate) {
+TEST_F(Install, TheDesktopEntryMetainfoAndIconsValidate) {
     const fs::path entry = prefix / "share/applications" / (std::string(kAppId) + ".desktop");
     const fs::path metainfo = prefix / "share/metainfo" / (std::string(kAppId) + ".metainfo.xml");
-    const fs::path icon = prefix / "share/icons/hicolor/256x256/apps" / (std::string(kAppId) + ".png");
     const std::string log = dir.file("validate.log");
     EXPECT_EQ(sh("desktop-file-validate '" + entry.string() + "'", log), 0) << slurp(log);
     EXPECT_EQ(sh("appstreamcli validate --no-net --pedantic '" + metainfo.string() + "'", log), 0) << slurp(log);
-    int w = 0, h = 0;
-    ASSERT_TRUE(eng::TextureCache::readPngSize(icon.string(), w, h)) << icon;
-    EXPECT_EQ(w, 256);
-    EXPECT_EQ(h, 256);
+    // The icon theme's sizes from 16 to 512 px, each as large as its folder says.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path icon = prefix / "share/icons/hicolor" / folder / "apps" / (std::string(kAppId) + ".png");
+        int w = 0, h = 0;
+        ASSERT_TRUE(eng::TextureCache::readPngSize(icon.string(), w, h)) << icon;
+        EXPECT_EQ(w, size) << icon;
+        EXPECT_EQ(h, size) << icon;
+    }
+}
+
+TEST_F(Install, TheManualPageIsWhereManLooks) {
+    const std::string log = dir.file("man.log");
+    ASSERT_EQ(sh("MANPATH='" + (prefix / "share/man").string() + "' MANWIDTH=80 man -E ascii 6 mirelock3", log), 0)
+        << slurp(log);
+    EXPECT_NE(slurp(log).find("--help"), std::string::npos) << slurp(log);
 }
 
 } // namespace

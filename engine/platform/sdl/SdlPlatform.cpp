@@ -196,6 +196,13 @@ bool SdlPlatform::createWindow(std::string* why) {
         *why += m_videoDriver + " window: " + SDL_GetError() + "; ";
         return false;
     }
+    if (!m_config.headless && !m_config.icon.empty()) {
+        // SDL copies the pixels: the surface is freed once the icon is set.
+        if (sdl::SurfacePtr icon{IMG_Load(m_config.icon.c_str())})
+            SDL_SetWindowIcon(m_window.get(), icon.get());
+        else
+            Log::write("video: window icon " + m_config.icon + ": " + IMG_GetError());
+    }
     m_fullscreen = !m_config.headless && m_config.fullscreen;
     m_windowedWidth = w; // what leaving full screen returns to
     m_windowedHeight = h;
