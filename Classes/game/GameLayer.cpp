@@ -4,7 +4,7 @@
 #include "app/AppGlobals.h"
 #include "scenery/Background.h"
 #include "terrain/LineManager.h"
-#include "terrain/MyContactListener.h"
+#include "game/MyContactListener.h"
 #include "obstacles/ObstacleManager.h"
 #include "runner/Player.h"
 #include "terrain/RectangleManager.h"
@@ -21,7 +21,6 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f; // the world always advances by this, whatever dt is
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 1;
-constexpr int kJungle = 2;
 
 eng::SettingsStore* store() { return eng::UserDefault::getInstance(); }
 

@@ -34,7 +34,6 @@ using game::setShown;
 using game::addPopupFrames;
 
 
-constexpr int kJungle = 2;
 constexpr int kCityAutorunLimit = 2;   // uses per level attempt series
 constexpr int kJungleAutorunLimit = 5; // uses per run
 constexpr int kPauseAutorunPrice = 100; // stars; the balance must exceed it

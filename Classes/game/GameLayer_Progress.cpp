@@ -26,7 +26,6 @@ using game::storeInt;
 using game::grid;
 
 
-constexpr int kJungle = 2;
 constexpr int kStarsPerLife = 100;
 constexpr int kHudZLivesPrompt = 50;
 

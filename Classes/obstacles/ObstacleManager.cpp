@@ -4,16 +4,14 @@
 
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
-#include "game/GameLayer.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/LevelContext.h"
+#include "levels/ObstacleTypes.h"
 #include "runner/Player.h"
 
 namespace {
 
 using namespace obstacletype;
 
-constexpr int kCity = 1;
-constexpr int kJungle = 2;
 
 // Distances from the runner, grid units (dx > 0 ahead of him).
 constexpr float kMagnetReach = 400.0f; // times xOff

@@ -36,12 +36,12 @@
 #include "base/Types.h"
 #include "terrain/StreamingSet.h"
 
-class GameLayer;
+class LevelContext;
 
 class ObstacleManager : public eng::Ref {
 public:
-    explicit ObstacleManager(GameLayer* layer) : m_gameLayer(layer) {}
-    static eng::RefPtr<ObstacleManager> create(GameLayer* layer) { return eng::makeRef<ObstacleManager>(layer); }
+    explicit ObstacleManager(LevelContext* layer) : m_gameLayer(layer) {}
+    static eng::RefPtr<ObstacleManager> create(LevelContext* layer) { return eng::makeRef<ObstacleManager>(layer); }
     ~ObstacleManager() override;
 
     // a: the obstacle's position; c: the far end of the moving blade's path (type 31).
@@ -72,7 +72,7 @@ private:
     // Creates the obstacle and gives it its stage.
     void place(eng::Point a, eng::Point c, int type, int stageLevel, float stageOffset);
 
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     std::vector<eng::RefPtr<Obstacle>> m_obstacles; // creation order; the only owner
     int m_endlessLevel = 0;
     float m_stageOffset = 0.0f;

@@ -43,13 +43,13 @@
 #include "scene/ParticleSystem.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 
 class Player : public eng::Layer {
 public:
     // Reads "MagnetUpgrade" and "PlayerType"; runSpeed 8; the world of `layer`.
-    explicit Player(GameLayer* layer);
-    static eng::RefPtr<Player> create(GameLayer* layer) { return eng::makeRef<Player>(layer); }
+    explicit Player(LevelContext* layer);
+    static eng::RefPtr<Player> create(LevelContext* layer) { return eng::makeRef<Player>(layer); }
     ~Player() override;
 
     // --- bodies ---
@@ -91,7 +91,7 @@ public:
     // `above`: he is above the rope segment (skate) rather than under it (hang);
     // `endPillarX`: grid x of the rope's end pillar.
     void onTouchRope(bool above, float endPillarX);
-    // An obstacle of `type` was touched (codes in obstacles/ObstacleTypes.h). Pickups,
+    // An obstacle of `type` was touched (codes in levels/ObstacleTypes.h). Pickups,
     // flags, birds and markers leave him as he is (what a pickup gives is the obstacle's
     // own doing; markers act only during an autorun); the booster sets `boosterOn`; an end
     // flag in the city sets `levelEndReached`; the bike and glider set or clear the bike
@@ -273,7 +273,7 @@ private:
     void runAnimation(eng::Animation* frames, bool forever);
     eng::Layer* unscaledLayer() const;
 
-    GameLayer* gameLayer = nullptr; // owner, not owned
+    LevelContext* gameLayer = nullptr; // owner, not owned
     b2World* world = nullptr;       // the game layer's
     b2Body* body = nullptr;         // owned; null while the runner has none
     eng::RefPtr<eng::Sprite> sprite;     // running and rope form, unscaled layer z 3

@@ -6,7 +6,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "actions/Action.h"
 #include "base/Log.h"
 #include "director/Director.h"
@@ -85,7 +85,7 @@ eng::Node* Background::hudLayer() const {
     return m_gameLayer ? m_gameLayer->getHudLayer() : nullptr;
 }
 
-void Background::InitialiseGameLayer(GameLayer* gameLayer, bool levelSelectionLayout) {
+void Background::InitialiseGameLayer(LevelContext* gameLayer, bool levelSelectionLayout) {
     // A second call replaces the first set of bands instead of stacking another on it.
     RemoveTrainSprite();
     RemovePlaneSprite();

@@ -1,17 +1,16 @@
 #include "terrain/Line.h"
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "terrain/GroundTiles.h"
 #include "terrain/Physics.h"
 
 namespace {
 constexpr float kTileWidth = kGroundTileWidth;
-constexpr float kPtm = 32.0f;        // grid units per metre
 constexpr int kTileZ = 3;
 } // namespace
 
-Line::Line(GameLayer* layer, eng::Point start, eng::Point end)
+Line::Line(LevelContext* layer, eng::Point start, eng::Point end)
     : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr),
       m_groundBatch(layer ? layer->getSpriteBatchNode() : nullptr), m_start(start), m_end(end) {
     CreateLineBody();

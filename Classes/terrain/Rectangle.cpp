@@ -1,18 +1,17 @@
 #include "terrain/Rectangle.h"
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "terrain/GroundTiles.h"
 #include "terrain/Physics.h"
 
 namespace {
 constexpr float kTileWidth = kGroundTileWidth;
 constexpr float kTileOverlap = 5.0f; // points: neighbouring tiles overlap, no seams
-constexpr float kPtm = 32.0f;        // grid units per metre
 constexpr int kTileZ = 3;
 } // namespace
 
-Rectangle::Rectangle(GameLayer* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
+Rectangle::Rectangle(LevelContext* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
                      RectangleManager*)
     : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr),
       m_groundBatch(layer ? layer->getSpriteBatchNode() : nullptr), m_start(start), m_end(end), m_start1(start1),

@@ -25,12 +25,12 @@
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 class RectangleManager;
 
 class Rectangle : public eng::Layer {
 public:
-    Rectangle(GameLayer* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
+    Rectangle(LevelContext* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
               RectangleManager* manager);
     ~Rectangle() override;
 
@@ -61,7 +61,7 @@ private:
 
     void setTilesVisible(bool visible);
 
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     b2World* m_world = nullptr;       // the game layer's
     b2Body* m_body = nullptr;         // owned
     eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;

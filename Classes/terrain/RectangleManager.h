@@ -28,12 +28,12 @@
 #include "base/Ref.h"
 #include "base/Types.h"
 
-class GameLayer;
+class LevelContext;
 
 class RectangleManager : public eng::Ref {
 public:
-    explicit RectangleManager(GameLayer* layer) : m_gameLayer(layer) {}
-    static eng::RefPtr<RectangleManager> create(GameLayer* layer) { return eng::makeRef<RectangleManager>(layer); }
+    explicit RectangleManager(LevelContext* layer) : m_gameLayer(layer) {}
+    static eng::RefPtr<RectangleManager> create(LevelContext* layer) { return eng::makeRef<RectangleManager>(layer); }
 
     // start: lower left, start1: upper left, end: lower right, end1: upper right. The
     // flag is not used.
@@ -59,7 +59,7 @@ public:
     int getStageLevel() const { return m_stageLevel; }
 
 private:
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     std::vector<eng::RefPtr<Rectangle>> m_platforms; // creation order
     float m_stageOffset = 0.0f;
     bool m_chainingOn = false;

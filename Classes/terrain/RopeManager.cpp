@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 
 namespace {
 constexpr float kDropBehind = 1000.0f; // times xOff

@@ -28,12 +28,12 @@
 #include "base/Ref.h"
 #include "base/Types.h"
 
-class GameLayer;
+class LevelContext;
 
 class RopeManager : public eng::Ref {
 public:
-    explicit RopeManager(GameLayer* layer) : m_gameLayer(layer) {}
-    static eng::RefPtr<RopeManager> create(GameLayer* layer) { return eng::makeRef<RopeManager>(layer); }
+    explicit RopeManager(LevelContext* layer) : m_gameLayer(layer) {}
+    static eng::RefPtr<RopeManager> create(LevelContext* layer) { return eng::makeRef<RopeManager>(layer); }
 
     // The flag is not used.
     void CreateRopePillar(eng::Point start, eng::Point end, bool unused);
@@ -55,7 +55,7 @@ public:
     bool isChainingOn() const { return m_chainingOn; }
 
 private:
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     std::vector<eng::RefPtr<Rope>> m_ropes; // creation order
     std::vector<StrRope> m_saved;
     std::vector<StrRope> m_pending;
