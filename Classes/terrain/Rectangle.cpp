@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "levels/LevelContext.h"
+#include "terrain/GroundEdge.h"
 #include "terrain/GroundTiles.h"
 #include "terrain/Physics.h"
 
@@ -54,21 +55,9 @@ void Rectangle::createRectangleBody() {
     }
 
     if (!m_body) return;
-    auto addEdge = [&](eng::Point a, eng::Point b, float friction) {
-        const b2Vec2 va(a.x / kPtm, a.y / kPtm), vb(b.x / kPtm, b.y / kPtm);
-        // An edge of no length has no normal to collide along: it is left out.
-        if (b2DistanceSquared(va, vb) < b2_linearSlop * b2_linearSlop) return;
-        b2EdgeShape edge;
-        edge.SetTwoSided(va, vb);
-        b2FixtureDef fd;
-        fd.shape = &edge;
-        fd.density = 1.0f;
-        fd.friction = friction;
-        m_body->CreateFixture(&fd);
-    };
-    addEdge(m_start1, m_end1, 1.0f); // top: the runner lands and runs here
-    addEdge(m_start1, m_start, 0.0f); // left side: stops him, without sticking
-    addEdge(m_start, m_end, 0.0f);    // bottom: the ceiling a roll passes under
+    addGroundEdge(*m_body, m_bodyTag, m_start1, m_end1, 1.0f); // top: the runner lands and runs here
+    addGroundEdge(*m_body, m_bodyTag, m_start1, m_start, 0.0f); // left side: stops him, without sticking
+    addGroundEdge(*m_body, m_bodyTag, m_start, m_end, 0.0f);    // bottom: the ceiling a roll passes under
     setClassName(m_body, bodytag::kRectangle);
 }
 
