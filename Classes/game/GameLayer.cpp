@@ -136,8 +136,7 @@ void GameLayer::InitialiseVariables() {
     m_flagsCollected = 0;
     m_paused = false;
     m_levelEnd = false;
-    m_flagLock = false;
-    m_framesSinceRestart = 0;
+    m_flagLock.reset();
     m_score = 0.0f;
     m_starStatus = 0;
 
@@ -225,9 +224,8 @@ void GameLayer::onUpdate(float dt) {
     if (m_obstacleManager) m_obstacleManager->updateObstacleManager(dt);
     if (m_ropeManager) m_ropeManager->updateRopeManager(dt);
 
-    ++m_framesSinceRestart;
     CheckingLevelReached();
-    if (m_framesSinceRestart > 10) m_flagLock = false;
+    m_flagLock.frameEnded();
 }
 
 void GameLayer::updateGroundView() {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "game/HudLayer.h"
+#include "levels/FlagLock.h"
 #include "levels/LevelContext.h"
 #include "levels/StrStageWidth.h"
 #include "levels/XmlParsing.h"
@@ -220,7 +221,7 @@ public:
     const std::vector<StrStageWidth>& getStageWidths() const { return m_stageWidths; }
     XmlParsing* getLevelReader() const { return m_levelReader.get(); }
     eng::Point getAttemptStart() const { return m_attemptStart; }
-    int getFramesSinceRestart() const { return m_framesSinceRestart; }
+    int getFramesSinceRestart() const { return m_flagLock.getFramesSinceRestart(); }
     int getLifeStatus() const { return m_lifeStatus; }
     int getStarStatus() const { return m_starStatus; }
     bool isCameraStopped() const { return m_cameraStopped; }
@@ -255,7 +256,7 @@ public:
     bool isLevelEnd() const { return m_levelEnd; }
     bool isShopFromGame() const { return m_shopFromGame; }
     bool isLivesPromptOpen() const { return m_livesPrompt; }
-    bool isFlagLocked() const { return m_flagLock; }
+    bool isFlagLocked() const { return m_flagLock.isLocked(); }
     int getAutorunsThisLevel() const { return m_autorunsThisLevel; }
     const std::vector<eng::Point>& getCollectedPositions() const { return m_collectedPositions; }
 
@@ -317,7 +318,6 @@ private:
     float m_cameraLead = 50.0f; // view's left edge to the runner, grid units
     int m_lifeStatus = 0;
     int m_flagsCollected = 0;
-    int m_framesSinceRestart = 0;
     int m_currentLevel = 0;
     int m_starStatus = 0;
     int m_theme = 1; // 1 city, 2 jungle
@@ -325,7 +325,7 @@ private:
     bool m_shopFromGame = false;
     bool m_livesPrompt = false;
     bool m_levelFailed = false;
-    bool m_flagLock = false;
+    FlagLock m_flagLock; // frames since restart, and whether a flag counts now
     bool m_inputBlocked = false;
     bool m_keyHold = false; // Down is holding the right part (a touch of its own)
     std::vector<StrStageWidth> m_stageWidths; // levels 1 to 24 in order (jungle)

@@ -84,8 +84,8 @@ public:
     virtual eng::Node* getLevelNode() = 0;
 
     // --- what an object reports ---
-    // Stars counted in the level (every 100 earn a life), lives, flags (one pass of a flag
-    // counts once: the level locks the count for 11 frames after the first contact).
+    // Stars counted in the level (every 100 earn a life), lives, flags (reported on every
+    // contact, by each fixture of the runner; the level counts one pass once, FlagLock).
     virtual void setStarStatus(int n) = 0;
     virtual void setLifeStatus(int n) = 0;
     virtual void setFlagCollected(int n) = 0;
