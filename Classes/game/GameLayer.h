@@ -16,6 +16,10 @@
 // World rules: bodies change only outside the world step. Contact callbacks set flags;
 // the runner's update and the managers' updates act on them after the step.
 //
+// The level's objects (runner, terrain, obstacles, scenery, the shop overlay) see this
+// layer only as a LevelContext (levels/LevelContext.h, which states what each call may do
+// and in which units); its overrides here keep the layer's own names.
+//
 // Callers depend on the method names as spelled here (getUnScalelayer, setCurrenLevel,
 // getlevelNumber, LoadlevelforInfiniteMode, CheckingLevelReached, UnLoadLevel and the rest).
 //
@@ -207,7 +211,6 @@ public:
     // The scene (shaken by a fatal hit) and this layer (the finish glide's wait runs on it).
     eng::Node* getShakeNode() const override { return getParent(); }
     eng::Node* getLevelNode() override { return this; }
-    GameScene* getGameScene() const { return m_gameScene; }
 
     // --- state for dumps and tests ---
     float getScoreValue() const { return m_score; }
@@ -256,7 +259,6 @@ public:
     bool isLevelEnd() const { return m_levelEnd; }
     bool isShopFromGame() const { return m_shopFromGame; }
     bool isLivesPromptOpen() const { return m_livesPrompt; }
-    bool isFlagLocked() const { return m_flagLock.isLocked(); }
     int getAutorunsThisLevel() const { return m_autorunsThisLevel; }
     const std::vector<eng::Point>& getCollectedPositions() const { return m_collectedPositions; }
 

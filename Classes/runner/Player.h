@@ -15,7 +15,8 @@
 // set to 1 kg with no rotational inertia (Box2D 2.3 did that by itself, 2.4 gives 0 kg),
 // so an impulse in N·s is the change of velocity in m/s and collisions never turn him.
 //
-// Ownership: the GameLayer's reference keeps the runner alive; he is never added to the
+// Ownership: his level (the game layer, which he sees as a LevelContext) holds the
+// reference that keeps him alive and outlives him; he is never added to the
 // scene. He owns his body (destroyed with him or by DestroyPlayer) and removes his sprites
 // from the unscaled layer when he goes. Actions on his sprites call back into him; they
 // die with the sprites, which he removes with clean-up before he goes.
@@ -47,7 +48,8 @@ class LevelContext;
 
 class Player : public eng::Layer {
 public:
-    // Reads "MagnetUpgrade" and "PlayerType"; runSpeed 8; the world of `layer`.
+    // Reads "MagnetUpgrade" and "PlayerType"; runSpeed 8; the world of `layer` (null: no
+    // world, no body).
     explicit Player(LevelContext* layer);
     static eng::RefPtr<Player> create(LevelContext* layer) { return eng::makeRef<Player>(layer); }
     ~Player() override;

@@ -39,7 +39,7 @@ public:
     LevelContext* getGameLayer() const { return m_gameLayer; }
 
     // Tiles stay drawn either way; hiding only takes the body out of the simulation. Both
-    // make visible the tiles a frame can show (GameLayer::getGroundView): the others are
+    // make visible the tiles a frame can show (LevelContext::getGroundView): the others are
     // visible from the start and nothing else hides them.
     void HideLine(eng::Point unused);
     void ShowLine();

@@ -39,7 +39,7 @@ public:
     // Body switched on, tiles visible. The point is not used.
     void UnHideRectangle(eng::Point unused);
     // Both walk every tile only when the platform changes between hidden and shown; while
-    // it stays as it is they touch the tiles a frame can show (GameLayer::getGroundView).
+    // it stays as it is they touch the tiles a frame can show (LevelContext::getGroundView).
 
     eng::Point getStartPosition() const { return m_start; }
     eng::Point getStart1Position() const { return m_start1; }
