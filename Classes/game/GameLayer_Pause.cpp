@@ -19,6 +19,7 @@
 #include "terrain/RectangleManager.h"
 #include "menus/Shop.h"
 #include "actions/Action.h"
+#include "base/Log.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
 
@@ -193,6 +194,13 @@ void GameLayer::AutoRunClicked(bool fromButton) {
         return;
     }
     if (n < 1) {
+        // A pickup has just added one, so none to spend means a damaged count; and the pause
+        // screen (which turns bodies off) may not open inside the world step, where pickups
+        // are reported.
+        if (!fromButton) {
+            eng::Log::writef("store: \"AutoRunCount\" was below zero: the autorun pickup gives nothing");
+            return;
+        }
         onPauseBtnClicked(nullptr);
         m_shopFromGame = true;
         openShopOverlay();

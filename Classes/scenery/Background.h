@@ -107,7 +107,7 @@ private:
     eng::RefPtr<ScrollingLayer> m_layer3;       // third, z 5, never scrolled
     eng::RefPtr<ScrollingLayer> m_layer4;       // fourth, z 4, never scrolled
     eng::RefPtr<ScrollingLayer> m_effectsLayer; // z 2, parent of the train and the plane
-    LevelContext* m_gameLayer = nullptr;           // not owned; null on the level selection
+    LevelContext* m_gameLayer = nullptr;        // not owned; null on the level selection
     eng::RefPtr<eng::Sprite> m_train;
     eng::RefPtr<eng::Sprite> m_plane;
     int m_effectsCount = 1;

@@ -345,6 +345,19 @@ TEST_F(ObstacleTest, APickupTouchedByTwoOfTheRunnersFixturesInOneStepCountsOnce)
     }
 }
 
+TEST_F(ObstacleTest, AnAutorunPickupOverADamagedCountGivesNothingAndOpensNoPauseInsideTheStep) {
+    openStill({200, 200});
+    store->setIntegerForKey("AutoRunCount", -3);
+    eng::LogCapture log;
+    add(46, {200, 209});
+    frames(3);
+    EXPECT_TRUE(obstacles().getObstacleArray().empty()) << "taken and removed";
+    EXPECT_FALSE(layer().getIsPaused());
+    EXPECT_EQ(layer().getShopOverlay(), nullptr);
+    EXPECT_FALSE(runner().isAutorunOn());
+    EXPECT_EQ(log.count("\"AutoRunCount\" was below zero"), 1u);
+}
+
 TEST_F(ObstacleTest, ACheckpointFlagRecordsTheCheckpointOnEveryTouch) {
     openStill({100, 200});
     store->setBoolForKey("sound", true);
