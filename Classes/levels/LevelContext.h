@@ -11,14 +11,15 @@
 // ground batch and its view, the flag position given to setPlayerWithFlagPos. The world
 // is in metres, kPtm grid units to the metre.
 //
-// The world step. Contacts are reported inside b2World::Step, when no body may be created
-// or destroyed (terrain/Physics.h). Every call here may be made then: none of them
-// creates, destroys or moves a body. What a report starts that does change bodies (the
-// level's reload after a failed attempt, the end popup and its unload) runs later, on the
-// level's own actions, outside the step. Reports made from contacts today: the star,
-// heart, flag and life updates, collected positions, the autorun pickup (AutoRunClicked
-// with false) and SetFirstTouch. The others come from the objects' updates after the step
-// or from actions.
+// The world step. Contacts are reported inside b2World::Step, when no body may be created,
+// destroyed, moved or turned on or off (terrain/Physics.h). Every call here may be made
+// then: none of them does any of that. What a report starts that does change bodies (the
+// level's reload after a failed attempt, the end popup and its unload, the pause screen)
+// runs later, on the level's own actions or input, outside the step. Reports made from
+// contacts today: setStarStatus, SetStarCount1, SetStarCount, SetHeartCount,
+// setFlagCollected, setPlayerWithFlagPos, AddCollectedPostoArray, AutoRunClicked(false)
+// (a pickup: it never opens the pause screen or the shop) and SetFirstTouch. The others
+// come from the objects' updates after the step, from actions or from the shop.
 //
 // Lifetime. The level outlives its objects: it owns the runner and the managers (which own
 // the pieces) and releases them before its world; the scenery is removed before the level
