@@ -17,7 +17,7 @@
 #include "game/GameLayer.h"
 #include "game/GameScene.h"
 #include "obstacles/ObstacleManager.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/ObstacleTypes.h"
 #include "platform/Platform.h"
 #include "runner/Player.h"
 #include "storage/SettingsStore.h"

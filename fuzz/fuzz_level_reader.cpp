@@ -15,7 +15,7 @@
 #include "game/GameScene.h"
 #include "storage/SettingsStore.h"
 #include "levels/XmlParsing.h"
-#include "terrain/GroundTiles.h"
+#include "levels/GroundTiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUpOnce();

@@ -2,6 +2,4 @@
 
 float mXOffsetFactor = 0.0f;
 float mYOffsetFactor = 0.0f;
-float xOff = 0.0f;
-float yOff = 0.0f;
 int m_iShowAd = 0;

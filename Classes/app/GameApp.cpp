@@ -66,8 +66,6 @@ bool GameApp::applicationDidFinishLaunching() {
 
     mXOffsetFactor = 1024.0f / 480.0f;
     mYOffsetFactor = 768.0f / 320.0f;
-    xOff = mXOffsetFactor;
-    yOff = mYOffsetFactor;
 
     if (m_beforeFirstScene) m_beforeFirstScene(*store);
     director->runWithScene(MenuScene::create().get());

@@ -1,6 +1,7 @@
 #include "app/LevelShortcuts.h"
 
 #include "game/GameScene.h"
+#include "levels/LevelContext.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
 
@@ -12,10 +13,10 @@ bool openLevelShortcut(int cityLevel, bool jungle) {
         store->setIntegerForKey("CurrentLevel", 1);
         store->setBoolForKey("EnteredLevelFirstTime", false);
         store->setBoolForKey("JungleFirstTime", false);
-        store->setIntegerForKey("THEME_SELECTION", 2);
+        store->setIntegerForKey("THEME_SELECTION", kJungle);
     } else {
         // What the level selection writes for a tapped city level.
-        store->setIntegerForKey("THEME_SELECTION", 1);
+        store->setIntegerForKey("THEME_SELECTION", kCity);
         store->setIntegerForKey("CurrentLevel", cityLevel);
     }
     auto scene = GameScene::create();

@@ -4,7 +4,7 @@
 #include "app/AppGlobals.h"
 #include "scenery/Background.h"
 #include "terrain/LineManager.h"
-#include "terrain/MyContactListener.h"
+#include "game/MyContactListener.h"
 #include "obstacles/ObstacleManager.h"
 #include "runner/Player.h"
 #include "terrain/RectangleManager.h"
@@ -21,7 +21,6 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f; // the world always advances by this, whatever dt is
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 1;
-constexpr int kJungle = 2;
 
 eng::SettingsStore* store() { return eng::UserDefault::getInstance(); }
 
@@ -137,8 +136,7 @@ void GameLayer::InitialiseVariables() {
     m_flagsCollected = 0;
     m_paused = false;
     m_levelEnd = false;
-    m_flagLock = false;
-    m_framesSinceRestart = 0;
+    m_flagLock.reset();
     m_score = 0.0f;
     m_starStatus = 0;
 
@@ -226,9 +224,8 @@ void GameLayer::onUpdate(float dt) {
     if (m_obstacleManager) m_obstacleManager->updateObstacleManager(dt);
     if (m_ropeManager) m_ropeManager->updateRopeManager(dt);
 
-    ++m_framesSinceRestart;
     CheckingLevelReached();
-    if (m_framesSinceRestart > 10) m_flagLock = false;
+    m_flagLock.frameEnded();
 }
 
 void GameLayer::updateGroundView() {

@@ -16,6 +16,10 @@
 // World rules: bodies change only outside the world step. Contact callbacks set flags;
 // the runner's update and the managers' updates act on them after the step.
 //
+// The level's objects (runner, terrain, obstacles, scenery, the shop overlay) see this
+// layer only as a LevelContext (levels/LevelContext.h, which states what each call may do
+// and in which units); its overrides here keep the layer's own names.
+//
 // Callers depend on the method names as spelled here (getUnScalelayer, setCurrenLevel,
 // getlevelNumber, LoadlevelforInfiniteMode, CheckingLevelReached, UnLoadLevel and the rest).
 //
@@ -31,6 +35,8 @@
 #include <vector>
 
 #include "game/HudLayer.h"
+#include "levels/FlagLock.h"
+#include "levels/LevelContext.h"
 #include "levels/StrStageWidth.h"
 #include "levels/XmlParsing.h"
 #include "base/Ref.h"
@@ -73,7 +79,7 @@ private:
     float m_eye[3] = {0, 0, 1};
 };
 
-class GameLayer : public eng::Layer, public LevelSink {
+class GameLayer : public eng::Layer, public LevelSink, public LevelContext {
 public:
     // Builds the layer for a scene: world, classes, variables, scale, listeners.
     static eng::RefPtr<GameLayer> create(HudLayer* hud, eng::Layer* unscaledLayer, GameScene* scene);
@@ -97,14 +103,14 @@ public:
     int getlevelNumber();
     void LoadlevelforInfiniteMode(float dt);
     void CheckingLevelReached();
-    void StopCameraWhenLevelComplete() { m_cameraStopped = true; }
+    void StopCameraWhenLevelComplete() override { m_cameraStopped = true; }
 
     // --- heads-up display ---
     void setUpGame(Background* background, eng::Layer* layer);
-    void SetStarCount1(int n);
-    void SetHeartCount(int n);
-    void setAutoRunCount(int n);
-    void SetStarCount(int n) { (void)n; } // kept for its callers; shows nothing
+    void SetStarCount1(int n) override;
+    void SetHeartCount(int n) override;
+    void setAutoRunCount(int n) override;
+    void SetStarCount(int n) override { (void)n; } // kept for its callers; shows nothing
     void Score(float dt);
     void placeHighScoreMarker();
 
@@ -123,33 +129,33 @@ public:
     void onPlayKey(eng::KeyCode key, bool pressed, eng::Event* event);
     // Running: not paused, no popup, shop or lives prompt up.
     bool isPlaying() const;
-    void SetFirstTouch(bool value);
-    bool getFirstTouch() const { return m_firstTouch; }
+    void SetFirstTouch(bool value) override;
+    bool getFirstTouch() const override { return m_firstTouch; }
     void ShowandHideInstructions(int level);
     void HideInstructionImage();
     void MakeVisibleFalse();
 
     // --- checkpoints, stars, lives (called by flags and pickups inside the world step) ---
-    void setStarStatus(int n);
-    void setLifeStatus(int n);
-    void setFlagCollected(int n);
+    void setStarStatus(int n) override;
+    void setLifeStatus(int n) override;
+    void setFlagCollected(int n) override;
     // p: the flag's position in points of the unscaled layer, measured in the stage
     // chained last (the jungle's "StoredLevel" is that stage's level).
     void setPlayerWithFlagPos(eng::Point p);
     // The same for a flag of a known stage: the next attempt starts in stage `stageLevel`
     // (jungle), the reset x measured from that stage's start `stageOffset` (grid units).
-    void setPlayerWithFlagPos(eng::Point p, int stageLevel, float stageOffset);
-    void AddCollectedPostoArray(eng::Point p);
-    bool CheckPosisInArray(eng::Point p) const;
+    void setPlayerWithFlagPos(eng::Point p, int stageLevel, float stageOffset) override;
+    void AddCollectedPostoArray(eng::Point p) override;
+    bool CheckPosisInArray(eng::Point p) const override;
     // The runner fell or was killed: 0.5 s later the level-failed popup.
-    void onGameRestart();
+    void onGameRestart() override;
     void onContinueBtnClicked(eng::Ref* sender);
     void RestartBtnClicked(eng::Ref* sender);
     void RestartorContinue();
     void onRestartGameYesBtnClicked();
 
     // --- level end screens ---
-    void LevelComplete();
+    void LevelComplete() override;
     void LoadLevelCompletePopUp();
     void cityLevelComplete();
     void LoadPopUp();
@@ -165,44 +171,46 @@ public:
     void onResumeBtnClicked(eng::Ref* sender);
     // fromButton: a tap on the HUD button (counts toward the per-level limit); false when
     // an autorun pickup was taken.
-    void AutoRunClicked(bool fromButton);
-    void EnableAutoRunBtn(bool enable);
+    void AutoRunClicked(bool fromButton) override;
+    void EnableAutoRunBtn(bool enable) override;
     void AddAutoRunCount(eng::Ref* sender);
-    void SetCountforItems();
+    void SetCountforItems() override;
     void onStoreBtnClicked(eng::Ref* sender);
-    void CallBackFromShopScene();
+    void CallBackFromShopScene() override;
     void onBackBtnClicked(eng::Ref* sender);
 
     // --- accessors ---
-    b2World* getWorld() const { return m_world.get(); }
-    Player* getPlayerObject() const { return m_player.get(); }
-    eng::Point getPlayerPos() const;
-    HudLayer* getHudLayer() const { return m_hudLayer.get(); }
-    eng::Layer* getUnScalelayer() const { return m_unscaledLayer.get(); }
-    eng::SpriteBatchNode* getSpriteBatchNode() const { return m_groundBatch.get(); }
+    b2World* getWorld() const override { return m_world.get(); }
+    Player* getPlayerObject() const override { return m_player.get(); }
+    eng::Point getPlayerPos() const override;
+    HudLayer* getHudLayer() const override { return m_hudLayer.get(); }
+    eng::Layer* getUnScalelayer() const override { return m_unscaledLayer.get(); }
+    eng::SpriteBatchNode* getSpriteBatchNode() const override { return m_groundBatch.get(); }
     eng::SpriteBatchNode* GetGrassBatchNode() const { return m_grassBatch.get(); }
     // What a frame can show of the ground batch, in its coordinates (design points), as of
     // the cameras last applied: ground pieces kept on screen touch only the tiles inside.
-    const eng::Rect& getGroundView() const { return m_groundView; }
+    const eng::Rect& getGroundView() const override { return m_groundView; }
     eng::Point getCameraPos() const { return m_cameraPos; }
     void setCameraPos(eng::Point p) { m_cameraPos = p; }
-    eng::Point getResetGamePos() const { return m_resetPos; }
+    eng::Point getResetGamePos() const override { return m_resetPos; }
     void setResetGamePosition(eng::Point p) { m_resetPos = p; }
-    bool getIsPaused() const { return m_paused; }
+    bool getIsPaused() const override { return m_paused; }
     void setGamePause(bool paused) { m_paused = paused; }
     int getCurrentLevel() const { return m_currentLevel; }
     void setCurrenLevel(int level) { m_currentLevel = level; }
-    int getThemeNumber() const { return m_theme; }
+    int getThemeNumber() const override { return m_theme; }
     LineManager* getLineManager() const { return m_lineManager.get(); }
     RectangleManager* GetRectangleManager() const { return m_rectangleManager.get(); }
     RopeManager* GetRopeManager() const { return m_ropeManager.get(); }
     ObstacleManager* getObstacleManager() const { return m_obstacleManager.get(); }
-    int getInfiniteLevel() const { return m_endlessLevel; }
-    bool getMagnetTouched() const;
+    int getInfiniteLevel() const override { return m_endlessLevel; }
+    bool getMagnetTouched() const override;
     void SetTouchRope();
     int GetScore() const { return static_cast<int>(m_score); }
     Background* getBackground() const { return m_background; }
-    GameScene* getGameScene() const { return m_gameScene; }
+    // The scene (shaken by a fatal hit) and this layer (the finish glide's wait runs on it).
+    eng::Node* getShakeNode() const override { return getParent(); }
+    eng::Node* getLevelNode() override { return this; }
 
     // --- state for dumps and tests ---
     float getScoreValue() const { return m_score; }
@@ -216,14 +224,14 @@ public:
     const std::vector<StrStageWidth>& getStageWidths() const { return m_stageWidths; }
     XmlParsing* getLevelReader() const { return m_levelReader.get(); }
     eng::Point getAttemptStart() const { return m_attemptStart; }
-    int getFramesSinceRestart() const { return m_framesSinceRestart; }
+    int getFramesSinceRestart() const { return m_flagLock.getFramesSinceRestart(); }
     int getLifeStatus() const { return m_lifeStatus; }
     int getStarStatus() const { return m_starStatus; }
     bool isCameraStopped() const { return m_cameraStopped; }
     bool isInputBlocked() const { return m_inputBlocked; }
     // The layer's touch handling: while blocked, touches on the play area are not taken
     // (an autorun until its warning, the finish glide).
-    void setInputBlocked(bool blocked) { m_inputBlocked = blocked; }
+    void setInputBlocked(bool blocked) override { m_inputBlocked = blocked; }
     eng::Label* getLifeLabel() const { return m_lifeLabel.get(); }
     eng::Label* getStarLabel() const { return m_starLabel.get(); }
     eng::MenuItemLabel* getLevelNumberLabel() const { return m_levelNumberLabel.get(); }
@@ -251,7 +259,6 @@ public:
     bool isLevelEnd() const { return m_levelEnd; }
     bool isShopFromGame() const { return m_shopFromGame; }
     bool isLivesPromptOpen() const { return m_livesPrompt; }
-    bool isFlagLocked() const { return m_flagLock; }
     int getAutorunsThisLevel() const { return m_autorunsThisLevel; }
     const std::vector<eng::Point>& getCollectedPositions() const { return m_collectedPositions; }
 
@@ -313,7 +320,6 @@ private:
     float m_cameraLead = 50.0f; // view's left edge to the runner, grid units
     int m_lifeStatus = 0;
     int m_flagsCollected = 0;
-    int m_framesSinceRestart = 0;
     int m_currentLevel = 0;
     int m_starStatus = 0;
     int m_theme = 1; // 1 city, 2 jungle
@@ -321,7 +327,7 @@ private:
     bool m_shopFromGame = false;
     bool m_livesPrompt = false;
     bool m_levelFailed = false;
-    bool m_flagLock = false;
+    FlagLock m_flagLock; // frames since restart, and whether a flag counts now
     bool m_inputBlocked = false;
     bool m_keyHold = false; // Down is holding the right part (a touch of its own)
     std::vector<StrStageWidth> m_stageWidths; // levels 1 to 24 in order (jungle)

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float kPtm = 32.0f;
 constexpr int kCircleSegments = 16;
 
 class PhysicsDebugDraw : public b2Draw {

@@ -19,7 +19,6 @@ using game::storedInt;
 using game::grid;
 
 
-constexpr int kJungle = 2;
 constexpr const char* kHudFont = "Stencil Cargo Army.ttf";
 
 

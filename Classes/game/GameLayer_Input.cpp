@@ -26,7 +26,6 @@ constexpr int kKeyAutorunTouch = 1003;
 constexpr float kKeyTapX = 60.0f, kKeyTapY = 120.0f;
 constexpr float kKeyHoldX = 360.0f, kKeyHoldY = 60.0f;
 constexpr int kHudZInstructions = 3;
-constexpr int kJungle = 2;
 
 eng::Vec2 grid(float x, float y) { return {x * mXOffsetFactor, y * mYOffsetFactor}; }
 

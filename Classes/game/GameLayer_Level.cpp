@@ -23,7 +23,6 @@ using game::storedInt;
 using game::storeInt;
 
 
-constexpr int kJungle = 2;
 constexpr int kLevelCount = 24;
 
 

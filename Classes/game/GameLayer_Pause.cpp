@@ -19,6 +19,7 @@
 #include "terrain/RectangleManager.h"
 #include "menus/Shop.h"
 #include "actions/Action.h"
+#include "base/Log.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
 
@@ -34,7 +35,6 @@ using game::setShown;
 using game::addPopupFrames;
 
 
-constexpr int kJungle = 2;
 constexpr int kCityAutorunLimit = 2;   // uses per level attempt series
 constexpr int kJungleAutorunLimit = 5; // uses per run
 constexpr int kPauseAutorunPrice = 100; // stars; the balance must exceed it
@@ -194,6 +194,13 @@ void GameLayer::AutoRunClicked(bool fromButton) {
         return;
     }
     if (n < 1) {
+        // A pickup has just added one, so none to spend means a damaged count; and the pause
+        // screen (which turns bodies off) may not open inside the world step, where pickups
+        // are reported.
+        if (!fromButton) {
+            eng::Log::writef("store: \"AutoRunCount\" was below zero: the autorun pickup gives nothing");
+            return;
+        }
         onPauseBtnClicked(nullptr);
         m_shopFromGame = true;
         openShopOverlay();

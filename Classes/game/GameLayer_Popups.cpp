@@ -37,7 +37,6 @@ using game::setShown;
 using game::addPopupFrames;
 
 
-constexpr int kJungle = 2;
 constexpr int kLastLevel = 24;
 constexpr int kHudZFrames = 3;
 constexpr int kHudZPopupMenu = 4;

@@ -26,7 +26,6 @@ using game::storeInt;
 using game::grid;
 
 
-constexpr int kJungle = 2;
 constexpr int kStarsPerLife = 100;
 constexpr int kHudZLivesPrompt = 50;
 
@@ -45,11 +44,8 @@ void GameLayer::setStarStatus(int n) {
 void GameLayer::setLifeStatus(int n) { m_lifeStatus += n; }
 
 void GameLayer::setFlagCollected(int n) {
-    // A flag touches the runner on several frames; the frame loop lifts the lock 11
-    // frames after the first contact, so one pass counts once.
-    if (m_flagLock) return;
-    m_flagLock = true;
-    m_framesSinceRestart = 0;
+    // A flag touches the runner on several frames; one pass counts once (FlagLock).
+    if (!m_flagLock.take()) return;
     m_flagsCollected += n;
 }
 
@@ -149,8 +145,7 @@ void GameLayer::RestartorContinue() {
     storeInt("Star", storedInt("PrevStars"));
     SetHeartCount(storedInt("Life"));
     SetStarCount(storedInt("Star"));
-    m_framesSinceRestart = 0;
-    m_flagLock = true; // no flag counts during the first 11 frames of an attempt
+    m_flagLock.lockForAttempt(); // no flag counts during the first 11 frames of an attempt
     m_trackEnd = 0.0f;
     m_paused = false;
     if (m_player) {

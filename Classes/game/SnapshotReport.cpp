@@ -82,7 +82,6 @@ bool describeGameState(eng::Scene* scene, nlohmann::json& out) {
 
 namespace {
 
-constexpr float kPtm = 32.0f; // grid units per metre
 
 // Rounds to 1/1000 so snapshots stay readable and stable across tiny float noise.
 double tidy(float v) { return std::round(double(v) * 1000.0) / 1000.0; }

@@ -8,7 +8,7 @@
 
 #include "assets/FileUtils.h"
 #include "base/Log.h"
-#include "terrain/GroundTiles.h"
+#include "levels/GroundTiles.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
 #include "game/GameScene.h"
+#include "levels/LevelContext.h"
 #include "menus/MenuScene.h"
 #include "actions/Action.h"
 #include "director/Director.h"
@@ -207,7 +208,7 @@ void LevelSceneOne::onHomeBtnClicked(eng::Ref* sender) {
 }
 
 void LevelSceneOne::callGameScene() {
-    store()->setIntegerForKey("THEME_SELECTION", 1);
+    store()->setIntegerForKey("THEME_SELECTION", kCity);
     eng::Director::getInstance()->replaceScene(GameScene::create().get());
 }
 

@@ -6,6 +6,7 @@
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
 #include "game/GameScene.h"
+#include "levels/LevelContext.h"
 #include "services/InterfaceManager.h"
 #include "menus/LevelSceneOne.h"
 #include "menus/Shop.h"
@@ -205,7 +206,7 @@ void MenuLayer::onCityMode(eng::Ref* sender) {
                               .get());
     else
         CallLevelSelectionSceneOne();
-    store()->setIntegerForKey("THEME_SELECTION", 1); // at once, before the scene changes
+    store()->setIntegerForKey("THEME_SELECTION", kCity); // at once, before the scene changes
 }
 
 void MenuLayer::onJungleMode(eng::Ref*) {
@@ -213,7 +214,7 @@ void MenuLayer::onJungleMode(eng::Ref*) {
     store()->setBoolForKey("EnteredLevelFirstTime", false);
     store()->setBoolForKey("JungleFirstTime", false);
     playGameEffect("sfx-play_level.mp3");
-    store()->setIntegerForKey("THEME_SELECTION", 2);
+    store()->setIntegerForKey("THEME_SELECTION", kJungle);
     // The game scene replaces the menu at the next frame.
     runAction(eng::Sequence::create(eng::CallFunc::create([this] { CallGameScene(); })).get());
 }

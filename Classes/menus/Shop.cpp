@@ -4,7 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "menus/MenuScene.h"
 #include "actions/Action.h"
 #include "director/Director.h"

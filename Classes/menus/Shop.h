@@ -25,7 +25,7 @@
 #include "scene/Menu.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 
 class Shop : public eng::Scene {
 public:
@@ -40,8 +40,8 @@ public:
     ~Shop() override;
 
     // The level the shop was opened from (not owned); null when opened from the menu.
-    void setGameLayer(GameLayer* gameLayer) { m_gameLayer = gameLayer; }
-    GameLayer* getGameLayer() const { return m_gameLayer; }
+    void setGameLayer(LevelContext* gameLayer) { m_gameLayer = gameLayer; }
+    LevelContext* getGameLayer() const { return m_gameLayer; }
 
     void UpGradeMagnet();
     // Builds the rest of the shop menu (despite the name, nothing about an autorun upgrade).
@@ -104,7 +104,7 @@ private:
     eng::RefPtr<eng::Sprite> m_pointer;
     eng::RefPtr<eng::MenuItemLabel> m_livesPriceLabel;
     eng::RefPtr<eng::MenuItemLabel> m_autoRunPriceLabel;
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     eng::RefPtr<eng::Sprite> m_priceStar;
     eng::RefPtr<eng::Sprite> m_redFrame;
     eng::RefPtr<eng::MenuItem> m_magnetMarks[kMagnetLevels];

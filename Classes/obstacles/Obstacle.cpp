@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/LevelContext.h"
+#include "levels/ObstacleTypes.h"
 #include "terrain/Physics.h"
 #include "scene/Layer.h"
 
@@ -15,9 +15,7 @@ namespace {
 
 using namespace obstacletype;
 
-constexpr float kPtm = 32.0f; // grid units per metre
 constexpr int kSpriteZ = 5;
-constexpr int kJungle = 2;
 constexpr float kFlagDrop = 2.5f;     // grid units: checkpoint and city end flags stand lower
 constexpr float kReachedFlagNear = 20.0f; // grid units from the reset position
 
@@ -155,7 +153,7 @@ b2BodyType bodyTypeOf(int kind) {
 
 // ------------------------------------------------------------------ construction
 
-Obstacle::Obstacle(GameLayer* layer, eng::Point a, eng::Point c, int typeCode, bool storePathEnd)
+Obstacle::Obstacle(LevelContext* layer, eng::Point a, eng::Point c, int typeCode, bool storePathEnd)
     : gameLayer(layer), world(layer ? layer->getWorld() : nullptr), type(typeCode), position(a) {
     removeFlag = false;
     if (storePathEnd) pathEnd = c;

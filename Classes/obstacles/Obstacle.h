@@ -25,20 +25,19 @@
 #include <box2d/box2d.h>
 
 #include "terrain/BodyTags.h"
-#include "terrain/MyContactListener.h"
 #include "actions/Action.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 
 class Obstacle : public eng::Ref, public ObstacleContact {
 public:
     // a: the obstacle's position; c: the far end of the moving blade's path, kept only
     // when storePathEnd (the manager sets it for the blade, type 31). Grid units.
-    Obstacle(GameLayer* layer, eng::Point a, eng::Point c, int type, bool storePathEnd);
+    Obstacle(LevelContext* layer, eng::Point a, eng::Point c, int type, bool storePathEnd);
     ~Obstacle() override;
 
     // --- construction ---
@@ -132,7 +131,7 @@ private:
     eng::Layer* unscaledLayer() const;
 
     // Members in the order the obstacle's description gives them.
-    GameLayer* gameLayer = nullptr; // not owned
+    LevelContext* gameLayer = nullptr; // not owned
     eng::RefPtr<eng::Sprite> sprite; // unscaled layer z 5; null when the type has none
     b2Body* body = nullptr;          // owned; null until CreateObstacleBody
     b2World* world = nullptr;        // the game layer's

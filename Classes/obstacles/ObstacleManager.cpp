@@ -4,16 +4,14 @@
 
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
-#include "game/GameLayer.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/LevelContext.h"
+#include "levels/ObstacleTypes.h"
 #include "runner/Player.h"
 
 namespace {
 
 using namespace obstacletype;
 
-constexpr int kCity = 1;
-constexpr int kJungle = 2;
 
 // Distances from the runner, grid units (dx > 0 ahead of him).
 constexpr float kMagnetReach = 400.0f; // times xOff
@@ -25,7 +23,6 @@ constexpr float kRemoveBehind = -100.0f;
 constexpr float kHideAhead = 500.0f; // times mXOffsetFactor
 constexpr float kCityFinish = 200.0f;
 constexpr float kJungleEndFlagGone = 500.0f;
-constexpr float kChainReach = 490.0f;
 
 // How far ahead of the runner any rule of the update can still change an obstacle.
 float farthestReach() {
@@ -65,41 +62,23 @@ void ObstacleManager::SaveObstacleArray(int level, eng::Point a, eng::Point c, i
 }
 
 void ObstacleManager::setStageWidth(float offset) {
-    m_stageOffset = offset;
-    m_endlessLevel = m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0;
-    for (const auto& r : m_saved)
-        if (r.level == m_endlessLevel) {
-            m_pending.push_back(r);
-            m_pendingNearest = std::min(m_pendingNearest, r.position.x);
-        }
-    m_stagePending = true;
+    m_chain.queue(m_saved, m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0, offset);
 }
 
 void ObstacleManager::CreateifJungleTheme() {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
-    if (!(m_pendingNearest - p.x <= kChainReach)) return; // none within reach
-    m_pendingNearest = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < m_pending.size();) {
-        const StrObstacle r = m_pending[i];
-        // The stored x is compared without the offset, so most records of a new stage are
-        // created in the first update after it was chained.
-        if (r.position.x - p.x <= kChainReach) {
-            m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
-            place(eng::Point(r.position.x + m_stageOffset, r.position.y),
-                  eng::Point(r.secondPoint.x + m_stageOffset, r.secondPoint.y), r.type, r.level, m_stageOffset);
-            continue;
-        }
-        m_pendingNearest = std::min(m_pendingNearest, r.position.x);
-        ++i;
-    }
+    m_chain.release(p.x, kChainReach, [this](const StrObstacle& r, float offset) {
+        place(eng::Point(r.position.x + offset, r.position.y), eng::Point(r.secondPoint.x + offset, r.secondPoint.y),
+              r.type, r.level, offset);
+    });
 }
 
 void ObstacleManager::updateObstacleManager(float) {
     if (!m_gameLayer) return;
     Player* player = m_gameLayer->getPlayerObject();
     if (!player || !player->getPlayerBody()) return;
-    if (m_stagePending) CreateifJungleTheme();
+    if (m_chain.started()) CreateifJungleTheme();
 
     const eng::Point runner = m_gameLayer->getPlayerPos();
     const bool magnet = m_gameLayer->getMagnetTouched();
@@ -170,8 +149,7 @@ void ObstacleManager::HideObstacles() {
 void ObstacleManager::RemoveAllObstcales() {
     m_nearby.clear();
     m_obstacles.clear();
-    m_pending.clear();
-    m_pendingNearest = std::numeric_limits<float>::infinity();
+    m_chain.clear();
 }
 
 std::vector<StrObstacle> ObstacleManager::getPlacedRecords() const {

@@ -15,7 +15,7 @@
 //   is left asleep (StreamingSet) until the runner comes within reach: every rule would
 //   only hide it again, so a frame looks only at the obstacles near him.
 //
-// Chaining a stage: setStageWidth(offset) appends the saved records of the level being
+// Chaining a stage (StageChain): setStageWidth(offset) appends the saved records of the level being
 // chained to the pending list (again for a level chained before; records still pending
 // are created with the newest offset). While a stage is pending, each update first
 // creates every pending record whose stored x — without the offset — is at most 490
@@ -34,14 +34,15 @@
 #include "obstacles/StrObstacle.h"
 #include "base/Ref.h"
 #include "base/Types.h"
+#include "terrain/StageChain.h"
 #include "terrain/StreamingSet.h"
 
-class GameLayer;
+class LevelContext;
 
 class ObstacleManager : public eng::Ref {
 public:
-    explicit ObstacleManager(GameLayer* layer) : m_gameLayer(layer) {}
-    static eng::RefPtr<ObstacleManager> create(GameLayer* layer) { return eng::makeRef<ObstacleManager>(layer); }
+    explicit ObstacleManager(LevelContext* layer) : m_gameLayer(layer) {}
+    static eng::RefPtr<ObstacleManager> create(LevelContext* layer) { return eng::makeRef<ObstacleManager>(layer); }
     ~ObstacleManager() override;
 
     // a: the obstacle's position; c: the far end of the moving blade's path (type 31).
@@ -61,26 +62,23 @@ public:
 
     const std::vector<eng::RefPtr<Obstacle>>& getObstacleArray() const { return m_obstacles; }
     const std::vector<StrObstacle>& getSavedRecords() const { return m_saved; }
-    const std::vector<StrObstacle>& getPendingRecords() const { return m_pending; }
+    const std::vector<StrObstacle>& getPendingRecords() const { return m_chain.pending(); }
     // The live obstacles as records, in creation order; a chained one carries its stage's
     // level, one read from the level file the level of the game layer's stage (0 in the city).
     std::vector<StrObstacle> getPlacedRecords() const;
-    float getStageOffset() const { return m_stageOffset; }
-    bool isStagePending() const { return m_stagePending; }
+    float getStageOffset() const { return m_chain.offset(); }
+    // Set by setStageWidth, never cleared.
+    bool isStagePending() const { return m_chain.started(); }
 
 private:
     // Creates the obstacle and gives it its stage.
     void place(eng::Point a, eng::Point c, int type, int stageLevel, float stageOffset);
 
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     std::vector<eng::RefPtr<Obstacle>> m_obstacles; // creation order; the only owner
-    int m_endlessLevel = 0;
-    float m_stageOffset = 0.0f;
-    bool m_stagePending = false; // set by setStageWidth, never cleared
     std::vector<StrObstacle> m_saved;
-    std::vector<StrObstacle> m_pending;
-    // The smallest stored x among the pending records: while even that one is out of
-    // reach, a frame need not look at them.
-    float m_pendingNearest = std::numeric_limits<float>::infinity();
+    // The stored x is compared without the offset, so most records of a new stage are
+    // created in the first update after it was chained.
+    StageChain<StrObstacle> m_chain{[](const StrObstacle& r) { return r.position.x; }};
     StreamingSet<Obstacle> m_nearby; // the obstacles, by what a frame must look at
 };

@@ -9,9 +9,9 @@
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
 #include "app/GameHelpers.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "obstacles/Obstacle.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/ObstacleTypes.h"
 #include "runner/Player.h"
 
 namespace {
@@ -20,7 +20,6 @@ using namespace obstacletype;
 using game::storedInt;
 using game::storeInt;
 
-constexpr float kPtm = 32.0f;              // grid units per metre
 constexpr float kRadToDeg = 57.29578f;     // body radians to sprite degrees
 constexpr float kDegToRad = 0.017453292f;  // sprite degrees to body radians
 constexpr float kRollerSpin = 4.0f;        // rad/s

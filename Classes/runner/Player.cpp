@@ -8,15 +8,14 @@
 
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "terrain/Physics.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/ObstacleTypes.h"
 #include "director/Director.h"
 #include "storage/SettingsStore.h"
 
 namespace {
 
-constexpr float kPtm = 32.0f; // grid units per metre
 constexpr float kRadToDeg = 57.29578f;
 constexpr int kSpriteZ = 3;
 
@@ -31,7 +30,6 @@ constexpr float kSpringMinSpeed = 8.0f;   // m/s
 constexpr float kSpringUpSpeed = 10.0f;   // m/s
 constexpr float kFallLimit = -20.0f;      // grid units: below this the attempt has failed
 constexpr float kRopeEndLead = 50.0f;     // grid units before the end pillar
-constexpr int kJungle = 2;
 
 int storedInt(const char* key) {
     auto* store = eng::UserDefault::getInstance();
@@ -40,7 +38,7 @@ int storedInt(const char* key) {
 
 } // namespace
 
-Player::Player(GameLayer* layer) : gameLayer(layer) {
+Player::Player(LevelContext* layer) : gameLayer(layer) {
     magnetLevel = storedInt("MagnetUpgrade");
     playerType = storedInt("PlayerType");
     runSpeed = 8.0f;

@@ -15,7 +15,8 @@
 // set to 1 kg with no rotational inertia (Box2D 2.3 did that by itself, 2.4 gives 0 kg),
 // so an impulse in N·s is the change of velocity in m/s and collisions never turn him.
 //
-// Ownership: the GameLayer's reference keeps the runner alive; he is never added to the
+// Ownership: his level (the game layer, which he sees as a LevelContext) holds the
+// reference that keeps him alive and outlives him; he is never added to the
 // scene. He owns his body (destroyed with him or by DestroyPlayer) and removes his sprites
 // from the unscaled layer when he goes. Actions on his sprites call back into him; they
 // die with the sprites, which he removes with clean-up before he goes.
@@ -43,13 +44,14 @@
 #include "scene/ParticleSystem.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 
 class Player : public eng::Layer {
 public:
-    // Reads "MagnetUpgrade" and "PlayerType"; runSpeed 8; the world of `layer`.
-    explicit Player(GameLayer* layer);
-    static eng::RefPtr<Player> create(GameLayer* layer) { return eng::makeRef<Player>(layer); }
+    // Reads "MagnetUpgrade" and "PlayerType"; runSpeed 8; the world of `layer` (null: no
+    // world, no body).
+    explicit Player(LevelContext* layer);
+    static eng::RefPtr<Player> create(LevelContext* layer) { return eng::makeRef<Player>(layer); }
     ~Player() override;
 
     // --- bodies ---
@@ -91,7 +93,7 @@ public:
     // `above`: he is above the rope segment (skate) rather than under it (hang);
     // `endPillarX`: grid x of the rope's end pillar.
     void onTouchRope(bool above, float endPillarX);
-    // An obstacle of `type` was touched (codes in obstacles/ObstacleTypes.h). Pickups,
+    // An obstacle of `type` was touched (codes in levels/ObstacleTypes.h). Pickups,
     // flags, birds and markers leave him as he is (what a pickup gives is the obstacle's
     // own doing; markers act only during an autorun); the booster sets `boosterOn`; an end
     // flag in the city sets `levelEndReached`; the bike and glider set or clear the bike
@@ -273,7 +275,7 @@ private:
     void runAnimation(eng::Animation* frames, bool forever);
     eng::Layer* unscaledLayer() const;
 
-    GameLayer* gameLayer = nullptr; // owner, not owned
+    LevelContext* gameLayer = nullptr; // owner, not owned
     b2World* world = nullptr;       // the game layer's
     b2Body* body = nullptr;         // owned; null while the runner has none
     eng::RefPtr<eng::Sprite> sprite;     // running and rope form, unscaled layer z 3

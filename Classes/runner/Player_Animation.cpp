@@ -25,7 +25,7 @@
 #include <string>
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "runner/Player.h"
 #include "director/Director.h"
 

@@ -11,7 +11,7 @@
 //
 // On a rope the bike's wheels roll along its segments: he neither hangs nor skates there.
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "runner/Player.h"
 #include "terrain/Physics.h"
 #include "actions/Action.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr float kPtm = 32.0f; // grid units per metre
 constexpr int kSpriteZ = 3;
 constexpr int kSmokeZ = 2; // behind him
 // Every bike image is anchored between the axles: 22 of its 88 points from the bottom.

@@ -2,7 +2,7 @@
 // level (the attempt then fails when he drops below it, updatePlayer step 10); the city's
 // end flag lets him glide on and, 0.3 s later, completes the level. updatePlayer starts
 // each at most once (stopCamera), the hit first when both happen in one step.
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "runner/Player.h"
 #include "actions/Action.h"
 
@@ -35,7 +35,7 @@ void Player::PlayerKilledAnimation() {
     body->SetGravityScale(kHitGravityScale);
 
     // The game scene shakes and ends where it began: +20, -30, +10 points, twice.
-    eng::Node* scene = gameLayer ? gameLayer->getParent() : nullptr;
+    eng::Node* scene = gameLayer ? gameLayer->getShakeNode() : nullptr;
     if (!scene) return;
     auto shake = eng::Sequence::create(eng::MoveBy::create(kShakeStep, eng::Vec2(20.0f, 0.0f)),
                                        eng::MoveBy::create(kShakeStep, eng::Vec2(-30.0f, 0.0f)),
@@ -51,11 +51,11 @@ void Player::PlayerLevelCompleteAnimation(b2Vec2 v) {
     body->SetGravityScale(0.0f); // he drifts on in a straight line
     finishing = true;
     if (!gameLayer) return;
-    // The wait runs on the game layer: a sprite's actions stop when he leaves the ground,
+    // The wait runs on the level's node: a sprite's actions stop when he leaves the ground,
     // and a form change replaces the sprite, either of which would lose the completion.
-    // It reaches whichever runner the layer has then, and only one still finishing.
-    GameLayer* layer = gameLayer;
-    layer->runAction(eng::Sequence::create(eng::DelayTime::create(kGlideTime), eng::CallFunc::create([layer] {
+    // It reaches whichever runner the level has then, and only one still finishing.
+    LevelContext* layer = gameLayer;
+    layer->getLevelNode()->runAction(eng::Sequence::create(eng::DelayTime::create(kGlideTime), eng::CallFunc::create([layer] {
         Player* runner = layer->getPlayerObject();
         if (runner && runner->isFinishing()) runner->onLevelComplete();
     })));

@@ -2,7 +2,7 @@
 //
 // Every change builds a new body (outside the world step) and carries the velocity over.
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "runner/Player.h"
 #include "runner/RayCastCallback.h"
 #include "terrain/Physics.h"
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float kPtm = 32.0f; // grid units per metre
 constexpr int kSpriteZ = 3;
 
 constexpr float kBallRadius = 0.3125f;   // m

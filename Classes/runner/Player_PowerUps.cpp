@@ -9,14 +9,13 @@
 // program: a new runner (each level load) continues it.
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
-#include "game/GameLayer.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/LevelContext.h"
+#include "levels/ObstacleTypes.h"
 #include "runner/Player.h"
 #include "actions/Action.h"
 
 namespace {
 
-constexpr float kPtm = 32.0f; // grid units per metre
 constexpr int kEffectZ = 4;
 constexpr float kEffectLeadX = 3.0f; // grid units ahead of the body centre
 constexpr float kEffectLiftY = 2.0f; // grid units above it, once following

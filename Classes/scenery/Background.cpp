@@ -6,7 +6,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AudioCatalogue.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "actions/Action.h"
 #include "base/Log.h"
 #include "director/Director.h"
@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kCityTheme = 1;
-constexpr int kJungleTheme = 2;
 // UpdateCamera calls between effect events (the counter starts at 1).
 constexpr int kCityEventCount = 300;
 constexpr int kJungleEventCount = 500;
@@ -49,7 +47,7 @@ std::string flashImage(int k) {
 eng::RefPtr<Background> Background::create() { return eng::makeRef<Background>(); }
 
 Background::Background() {
-    if (auto* store = eng::UserDefault::getInstance()) m_theme = store->getIntegerForKey("THEME_SELECTION", kCityTheme);
+    if (auto* store = eng::UserDefault::getInstance()) m_theme = store->getIntegerForKey("THEME_SELECTION", kCity);
     m_effectsCount = 1;
 
     m_lightening = eng::Sprite::create("lightening_1.png");
@@ -85,7 +83,7 @@ eng::Node* Background::hudLayer() const {
     return m_gameLayer ? m_gameLayer->getHudLayer() : nullptr;
 }
 
-void Background::InitialiseGameLayer(GameLayer* gameLayer, bool levelSelectionLayout) {
+void Background::InitialiseGameLayer(LevelContext* gameLayer, bool levelSelectionLayout) {
     // A second call replaces the first set of bands instead of stacking another on it.
     RemoveTrainSprite();
     RemovePlaneSprite();
@@ -119,7 +117,7 @@ void Background::InitialiseGameLayer(GameLayer* gameLayer, bool levelSelectionLa
     }
 
     const bool stretch = levelSelectionLayout;
-    if (m_theme == kJungleTheme) {
+    if (m_theme == kJungle) {
         m_layer1->setStartPos(eng::Point(0, 160 * yOff));
         m_layer1->addSprite("forest1ax.png", stretch);
         m_layer1->addSprite("forest1bx.png", stretch);
@@ -156,7 +154,7 @@ void Background::DisableBirds(bool visible) {
 // ------------------------------------------------------------------ per frame
 
 void Background::UpdateCamera(eng::Point delta) {
-    if (m_theme == kJungleTheme) {
+    if (m_theme == kJungle) {
         if (m_effectsCount == kJungleEventCount) {
             ++m_rainCount;
             if (!m_raining && m_rainCount == kEventsBeforeRain) {

@@ -25,7 +25,7 @@
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 
 class Background : public eng::Layer {
 public:
@@ -39,7 +39,7 @@ public:
 
     // Builds the bands. `gameLayer` is null on the level-selection screen, which passes
     // levelSelectionLayout = true (stretched tiles, the whole layer scaled down).
-    void InitialiseGameLayer(GameLayer* gameLayer, bool levelSelectionLayout);
+    void InitialiseGameLayer(LevelContext* gameLayer, bool levelSelectionLayout);
     // Once per frame: `delta` is the runner's movement since the previous frame (grid
     // units), or a constant pace on the level-selection screen.
     void UpdateCamera(eng::Point delta);
@@ -89,7 +89,7 @@ public:
     eng::Sprite* getSkyFlash() const { return m_lightening.get(); }
     eng::Sprite* getScreenFlash() const { return m_screenFlash.get(); }
     int getLastFlashImage() const { return m_lastFlashImage; }
-    GameLayer* getGameLayer() const { return m_gameLayer; }
+    LevelContext* getGameLayer() const { return m_gameLayer; }
 
     const char* kindName() const override { return "Background"; }
 
@@ -107,7 +107,7 @@ private:
     eng::RefPtr<ScrollingLayer> m_layer3;       // third, z 5, never scrolled
     eng::RefPtr<ScrollingLayer> m_layer4;       // fourth, z 4, never scrolled
     eng::RefPtr<ScrollingLayer> m_effectsLayer; // z 2, parent of the train and the plane
-    GameLayer* m_gameLayer = nullptr;           // not owned; null on the level selection
+    LevelContext* m_gameLayer = nullptr;        // not owned; null on the level selection
     eng::RefPtr<eng::Sprite> m_train;
     eng::RefPtr<eng::Sprite> m_plane;
     int m_effectsCount = 1;

@@ -14,11 +14,15 @@
 //
 // Clearing the owner (setOwner(nullptr)) keeps the class name but makes the body nobody's:
 // the dispatcher then finds no object behind it (the runner after a fatal hit).
+//
+// RopeContact and ObstacleContact are what the dispatcher (game/MyContactListener) asks
+// of the owner of a "Rope" or "Obstacle" body; it finds them through bodyOwner.
 #include <box2d/box2d.h>
 
 #include <cstdint>
 
 #include "base/Ref.h"
+#include "base/Types.h"
 
 namespace bodytag {
 inline constexpr const char* kPlayer = "Player";
@@ -73,3 +77,20 @@ T* bodyOwner(const b2Body* body) {
     BodyTag* tag = BodyTag::of(body);
     return tag ? dynamic_cast<T*>(tag->getOwner()) : nullptr;
 }
+
+// What the dispatcher needs of the owner of a "Rope" body.
+class RopeContact {
+public:
+    virtual ~RopeContact() = default;
+    // Grid position of the rope's end pillar.
+    virtual eng::Point getEndPillarPos() const = 0;
+};
+
+// What the dispatcher needs of the owner of an "Obstacle" body.
+class ObstacleContact {
+public:
+    virtual ~ObstacleContact() = default;
+    virtual int getObstacleType() const = 0;
+    virtual void onCollisionWithPlayer() = 0;
+    virtual void VibrateSpring() = 0;
+};

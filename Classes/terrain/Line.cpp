@@ -1,17 +1,17 @@
 #include "terrain/Line.h"
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
-#include "terrain/GroundTiles.h"
+#include "levels/LevelContext.h"
+#include "terrain/GroundEdge.h"
+#include "levels/GroundTiles.h"
 #include "terrain/Physics.h"
 
 namespace {
 constexpr float kTileWidth = kGroundTileWidth;
-constexpr float kPtm = 32.0f;        // grid units per metre
 constexpr int kTileZ = 3;
 } // namespace
 
-Line::Line(GameLayer* layer, eng::Point start, eng::Point end)
+Line::Line(LevelContext* layer, eng::Point start, eng::Point end)
     : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr),
       m_groundBatch(layer ? layer->getSpriteBatchNode() : nullptr), m_start(start), m_end(end) {
     CreateLineBody();
@@ -45,22 +45,9 @@ void Line::CreateLineBody() {
     m_body = physics::createBody(*m_world, def);
     if (!m_body) return;
 
-    auto addEdge = [&](eng::Point a, eng::Point b, float friction) {
-        const b2Vec2 va(a.x / kPtm, a.y / kPtm), vb(b.x / kPtm, b.y / kPtm);
-        // An edge of no length has no normal to collide along: it is left out.
-        if (b2DistanceSquared(va, vb) < b2_linearSlop * b2_linearSlop) return;
-        b2EdgeShape edge;
-        edge.SetTwoSided(va, vb);
-        b2FixtureDef fd;
-        fd.shape = &edge;
-        fd.density = 1.0f;
-        fd.friction = friction;
-        fd.userData = m_bodyTag.fixtureUserData();
-        m_body->CreateFixture(&fd);
-    };
-    addEdge(s, e, 1.0f);                            // running surface
-    addEdge(s, eng::Point(s.x, -s.y), 0.0f);        // left wall: the runner slides along it
-    addEdge(eng::Point(e.x, -e.y), e, 0.0f);        // right wall
+    addGroundEdge(*m_body, m_bodyTag, s, e, 1.0f);                     // running surface
+    addGroundEdge(*m_body, m_bodyTag, s, eng::Point(s.x, -s.y), 0.0f); // left wall: the runner slides along it
+    addGroundEdge(*m_body, m_bodyTag, eng::Point(e.x, -e.y), e, 0.0f); // right wall
     setClassName(m_body, bodytag::kLine);
 }
 

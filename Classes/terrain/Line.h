@@ -22,11 +22,11 @@
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 
 class Line : public eng::Layer {
 public:
-    Line(GameLayer* layer, eng::Point start, eng::Point end);
+    Line(LevelContext* layer, eng::Point start, eng::Point end);
     ~Line() override;
 
     eng::Point getStartPos() const { return m_start; }
@@ -38,10 +38,10 @@ public:
     const std::vector<eng::RefPtr<eng::Sprite>>& getLineSprArray() const { return m_tiles.tiles(); }
     const std::vector<TileRow::Planned>& getPlannedTiles() const { return m_tiles.planned(); }
     int getFullTiles() const { return m_fullTiles; }
-    GameLayer* getGameLayer() const { return m_gameLayer; }
+    LevelContext* getGameLayer() const { return m_gameLayer; }
 
     // Tiles stay drawn either way; hiding only takes the body out of the simulation. Both
-    // make sprites of the tiles near what a frame can show (GameLayer::getGroundView) and
+    // make sprites of the tiles near what a frame can show (LevelContext::getGroundView) and
     // remove those far from it (TileRow).
     void HideLine(eng::Point unused);
     void ShowLine();
@@ -53,7 +53,7 @@ public:
 private:
     void CreateLineBody();
 
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     b2World* m_world = nullptr;       // the game layer's
     b2Body* m_body = nullptr;         // owned
     eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;

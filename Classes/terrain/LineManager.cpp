@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 
 namespace {
 constexpr float kDropBehind = 100.0f; // grid units behind the runner

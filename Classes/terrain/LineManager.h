@@ -16,12 +16,12 @@
 #include "base/Ref.h"
 #include "base/Types.h"
 
-class GameLayer;
+class LevelContext;
 
 class LineManager : public eng::Ref {
 public:
-    explicit LineManager(GameLayer* layer) : m_gameLayer(layer) {}
-    static eng::RefPtr<LineManager> create(GameLayer* layer) { return eng::makeRef<LineManager>(layer); }
+    explicit LineManager(LevelContext* layer) : m_gameLayer(layer) {}
+    static eng::RefPtr<LineManager> create(LevelContext* layer) { return eng::makeRef<LineManager>(layer); }
 
     // Builds one segment and keeps it; the flag is not used.
     void CreateLineBody(eng::Point start, eng::Point end, bool unused);
@@ -32,7 +32,7 @@ public:
     const std::vector<eng::RefPtr<Line>>& getLineArray() const { return m_lines; }
 
 private:
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     std::vector<eng::RefPtr<Line>> m_lines; // creation order
     StreamingSet<Line> m_nearby;            // the same lines, by what a frame must look at
 };

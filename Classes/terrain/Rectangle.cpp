@@ -1,18 +1,18 @@
 #include "terrain/Rectangle.h"
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
-#include "terrain/GroundTiles.h"
+#include "levels/LevelContext.h"
+#include "terrain/GroundEdge.h"
+#include "levels/GroundTiles.h"
 #include "terrain/Physics.h"
 
 namespace {
 constexpr float kTileWidth = kGroundTileWidth;
 constexpr float kTileOverlap = 5.0f; // points: neighbouring tiles overlap, no seams
-constexpr float kPtm = 32.0f;        // grid units per metre
 constexpr int kTileZ = 3;
 } // namespace
 
-Rectangle::Rectangle(GameLayer* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
+Rectangle::Rectangle(LevelContext* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
                      RectangleManager*)
     : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr),
       m_groundBatch(layer ? layer->getSpriteBatchNode() : nullptr), m_start(start), m_end(end), m_start1(start1),
@@ -51,21 +51,9 @@ void Rectangle::createRectangleBody() {
     }
 
     if (!m_body) return;
-    auto addEdge = [&](eng::Point a, eng::Point b, float friction) {
-        const b2Vec2 va(a.x / kPtm, a.y / kPtm), vb(b.x / kPtm, b.y / kPtm);
-        // An edge of no length has no normal to collide along: it is left out.
-        if (b2DistanceSquared(va, vb) < b2_linearSlop * b2_linearSlop) return;
-        b2EdgeShape edge;
-        edge.SetTwoSided(va, vb);
-        b2FixtureDef fd;
-        fd.shape = &edge;
-        fd.density = 1.0f;
-        fd.friction = friction;
-        m_body->CreateFixture(&fd);
-    };
-    addEdge(m_start1, m_end1, 1.0f); // top: the runner lands and runs here
-    addEdge(m_start1, m_start, 0.0f); // left side: stops him, without sticking
-    addEdge(m_start, m_end, 0.0f);    // bottom: the ceiling a roll passes under
+    addGroundEdge(*m_body, m_bodyTag, m_start1, m_end1, 1.0f); // top: the runner lands and runs here
+    addGroundEdge(*m_body, m_bodyTag, m_start1, m_start, 0.0f); // left side: stops him, without sticking
+    addGroundEdge(*m_body, m_bodyTag, m_start, m_end, 0.0f);    // bottom: the ceiling a roll passes under
     setClassName(m_body, bodytag::kRectangle);
 }
 

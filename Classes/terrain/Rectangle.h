@@ -25,12 +25,12 @@
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 class RectangleManager;
 
 class Rectangle : public eng::Layer {
 public:
-    Rectangle(GameLayer* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
+    Rectangle(LevelContext* layer, eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
               RectangleManager* manager);
     ~Rectangle() override;
 
@@ -39,7 +39,7 @@ public:
     // Body switched on, tiles visible. The point is not used.
     void UnHideRectangle(eng::Point unused);
     // Showing makes sprites of the tiles near what a frame can show
-    // (GameLayer::getGroundView) and removes those far from it; hiding hides the ones made.
+    // (LevelContext::getGroundView) and removes those far from it; hiding hides the ones made.
     // Every planned tile a sprite, shown (a picture of the whole level).
     void realizeAllTiles();
 
@@ -65,7 +65,7 @@ private:
 
     void setTilesVisible(bool visible);
 
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     b2World* m_world = nullptr;       // the game layer's
     b2Body* m_body = nullptr;         // owned
     eng::RefPtr<eng::SpriteBatchNode> m_groundBatch;

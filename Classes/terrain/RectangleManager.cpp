@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 
 namespace {
 constexpr float kDropBehind = 100.0f; // times mXOffsetFactor
 constexpr float kHideAhead = 500.0f;  // times mXOffsetFactor
-constexpr float kChainReach = 490.0f; // times mXOffsetFactor
 } // namespace
 
 void RectangleManager::createRectangleBody(eng::Point start, eng::Point start1, eng::Point end, eng::Point end1,
@@ -22,39 +21,23 @@ void RectangleManager::SavetoActualArray(int level, eng::Point p1, eng::Point p2
 }
 
 void RectangleManager::setStageWidth(float offset) {
-    m_stageOffset = offset;
-    m_stageLevel = m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0;
-    for (const auto& r : m_saved)
-        if (r.level == m_stageLevel) {
-            m_pending.push_back(r);
-            m_pendingNearest = std::min(m_pendingNearest, r.p1.x);
-        }
-    m_chainingOn = true;
+    m_chain.queue(m_saved, m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0, offset);
 }
 
 void RectangleManager::CreateifThemeisJungle() {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
-    if (!(m_pendingNearest - p.x <= kChainReach * mXOffsetFactor)) return; // none within reach
-    const eng::Point shift(m_stageOffset, 0.0f);
-    m_pendingNearest = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < m_pending.size();) {
-        const StrRectangle r = m_pending[i];
-        if (r.p1.x - p.x <= kChainReach * mXOffsetFactor) {
-            m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
-            createRectangleBody(r.p1 + shift, r.p2 + shift, r.p3 + shift, r.p4 + shift, true);
-            m_platforms.back()->setStageLevel(r.level);
-            continue;
-        }
-        m_pendingNearest = std::min(m_pendingNearest, r.p1.x);
-        ++i;
-    }
+    m_chain.release(p.x, kChainReach * mXOffsetFactor, [this](const StrRectangle& r, float offset) {
+        const eng::Point shift(offset, 0.0f);
+        createRectangleBody(r.p1 + shift, r.p2 + shift, r.p3 + shift, r.p4 + shift, true);
+        m_platforms.back()->setStageLevel(r.level);
+    });
 }
 
 void RectangleManager::updateRectangleManager(float) {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
-    if (m_chainingOn) CreateifThemeisJungle();
+    if (m_chain.started()) CreateifThemeisJungle();
     m_nearby.wake(p.x);
     for (size_t i = 0; i < m_nearby.awakeCount();) {
         Rectangle* r = m_nearby.awakeAt(i);
@@ -83,8 +66,7 @@ void RectangleManager::HideRectangles() {
 void RectangleManager::RemoveAllRectangularObjects() {
     m_nearby.clear();
     m_platforms.clear();
-    m_pending.clear();
-    m_pendingNearest = std::numeric_limits<float>::infinity();
+    m_chain.clear();
 }
 
 std::vector<StrRectangle> RectangleManager::getPlacedRecords() const {

@@ -8,10 +8,10 @@
 // the others are shown. A platform that far ahead is left asleep (StreamingSet) until the
 // runner comes within reach, so a frame looks only at the platforms near him.
 //
-// Chaining a stage: setStageWidth(offset) copies the saved records of the level being
-// chained (GameLayer::getInfiniteLevel) into the pending list; each update then creates
-// every pending record whose saved x (before the offset) is at most 490 · mXOffsetFactor
-// ahead of the runner, shifted right by the offset.
+// Chaining a stage (StageChain): setStageWidth(offset) copies the saved records of the
+// level being chained (LevelContext::getInfiniteLevel) into the pending list; each update
+// then creates every pending record whose saved x (p1.x, before the offset) is at most
+// 490 · mXOffsetFactor ahead of the runner, shifted right by the offset.
 //
 // Ownership: the list holds the only reference to each Rectangle. Updates and removals
 // run between world steps.
@@ -20,20 +20,19 @@
 // CreateifThemeisJungle, HideRectangles, RemoveAllRectangularObjects).
 #include <vector>
 
-#include <limits>
-
 #include "terrain/Rectangle.h"
+#include "terrain/StageChain.h"
 #include "terrain/StreamingSet.h"
 #include "terrain/StrRectangle.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 
-class GameLayer;
+class LevelContext;
 
 class RectangleManager : public eng::Ref {
 public:
-    explicit RectangleManager(GameLayer* layer) : m_gameLayer(layer) {}
-    static eng::RefPtr<RectangleManager> create(GameLayer* layer) { return eng::makeRef<RectangleManager>(layer); }
+    explicit RectangleManager(LevelContext* layer) : m_gameLayer(layer) {}
+    static eng::RefPtr<RectangleManager> create(LevelContext* layer) { return eng::makeRef<RectangleManager>(layer); }
 
     // start: lower left, start1: upper left, end: lower right, end1: upper right. The
     // flag is not used.
@@ -50,24 +49,18 @@ public:
 
     const std::vector<eng::RefPtr<Rectangle>>& getRectangles() const { return m_platforms; }
     const std::vector<StrRectangle>& getSavedRecords() const { return m_saved; }
-    const std::vector<StrRectangle>& getPendingRecords() const { return m_pending; }
+    const std::vector<StrRectangle>& getPendingRecords() const { return m_chain.pending(); }
     // The live platforms as records, in creation order: corners as the platform has them,
     // level the chained stage's (0 for a platform read from the level file).
     std::vector<StrRectangle> getPlacedRecords() const;
-    float getStageOffset() const { return m_stageOffset; }
-    bool isChainingOn() const { return m_chainingOn; }
-    int getStageLevel() const { return m_stageLevel; }
+    float getStageOffset() const { return m_chain.offset(); }
+    bool isChainingOn() const { return m_chain.started(); }
+    int getStageLevel() const { return m_chain.level(); }
 
 private:
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     std::vector<eng::RefPtr<Rectangle>> m_platforms; // creation order
-    float m_stageOffset = 0.0f;
-    bool m_chainingOn = false;
-    int m_stageLevel = 0;
     std::vector<StrRectangle> m_saved;
-    std::vector<StrRectangle> m_pending;
-    // The smallest saved x (p1.x) among the pending records: a frame in which even that
-    // one is out of reach need not look at them.
-    float m_pendingNearest = std::numeric_limits<float>::infinity();
+    StageChain<StrRectangle> m_chain{[](const StrRectangle& r) { return r.p1.x; }};
     StreamingSet<Rectangle> m_nearby; // the platforms, by what a frame must look at
 };

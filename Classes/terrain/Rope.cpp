@@ -4,12 +4,11 @@
 #include <numbers>
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 #include "terrain/Physics.h"
 
 namespace {
 
-constexpr float kPtm = 32.0f; // grid units per metre
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kBaseSegment = 24.0f;      // grid units; also the slice image's length
 constexpr float kSegmentThickness = 0.065f; // m
@@ -27,7 +26,7 @@ b2Vec2 vertexWorld(const b2Body* segment, int i) {
 
 } // namespace
 
-Rope::Rope(GameLayer* layer, eng::Point start, eng::Point end)
+Rope::Rope(LevelContext* layer, eng::Point start, eng::Point end)
     : m_gameLayer(layer), m_world(layer ? layer->getWorld() : nullptr) {
     createRopePillarFromXML(start, end);
 }

@@ -24,18 +24,17 @@
 #include <vector>
 
 #include "terrain/BodyTags.h"
-#include "terrain/MyContactListener.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 
-class GameLayer;
+class LevelContext;
 
 class Rope : public eng::Ref, public RopeContact {
 public:
     // start: the pillar where the chain begins; end: the other one (grid units).
-    Rope(GameLayer* layer, eng::Point start, eng::Point end);
+    Rope(LevelContext* layer, eng::Point start, eng::Point end);
     ~Rope() override;
 
     eng::Point getStartPillarPos() const { return m_start; }
@@ -77,7 +76,7 @@ private:
     void createRopePillarFromXML(eng::Point s, eng::Point e);
     b2Body* createAnchor(b2BodyType type, b2Vec2 at);
 
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     b2World* m_world = nullptr;       // the game layer's
     eng::Point m_start, m_end;
     eng::RefPtr<eng::Sprite> m_startPillar, m_endPillar; // unscaled layer

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "app/AppGlobals.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
 
 namespace {
 constexpr float kDropBehind = 1000.0f; // times xOff
 constexpr float kHideAhead = 650.0f;   // grid units
-constexpr float kChainReach = 490.0f;  // grid units
 } // namespace
 
 void RopeManager::CreateRopePillar(eng::Point start, eng::Point end, bool) {
@@ -21,39 +20,23 @@ void RopeManager::SaveAllRopes(eng::Point start, eng::Point end, int level) {
 }
 
 void RopeManager::SetStageWidth(float offset) {
-    m_stageOffset = offset;
-    m_stageLevel = m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0;
-    for (const auto& r : m_saved)
-        if (r.level == m_stageLevel) {
-            m_pending.push_back(r);
-            m_pendingNearest = std::min(m_pendingNearest, r.start.x);
-        }
-    m_chainingOn = true;
+    m_chain.queue(m_saved, m_gameLayer ? m_gameLayer->getInfiniteLevel() : 0, offset);
 }
 
 void RopeManager::CreateIfJungleTheme() {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
-    if (!(m_pendingNearest - p.x <= kChainReach)) return; // none within reach
-    const eng::Point shift(m_stageOffset, 0.0f);
-    m_pendingNearest = std::numeric_limits<float>::infinity();
-    for (size_t i = 0; i < m_pending.size();) {
-        const StrRope r = m_pending[i];
-        if (r.start.x - p.x <= kChainReach) {
-            m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
-            CreateRopePillar(r.start + shift, r.end + shift, true);
-            m_ropes.back()->setStageLevel(r.level);
-            continue;
-        }
-        m_pendingNearest = std::min(m_pendingNearest, r.start.x);
-        ++i;
-    }
+    m_chain.release(p.x, kChainReach, [this](const StrRope& r, float offset) {
+        const eng::Point shift(offset, 0.0f);
+        CreateRopePillar(r.start + shift, r.end + shift, true);
+        m_ropes.back()->setStageLevel(r.level);
+    });
 }
 
 void RopeManager::updateRopeManager(float) {
     if (!m_gameLayer) return;
     const eng::Point p = m_gameLayer->getPlayerPos();
-    if (m_chainingOn) CreateIfJungleTheme();
+    if (m_chain.started()) CreateIfJungleTheme();
     m_nearby.wake(p.x);
     for (size_t i = 0; i < m_nearby.awakeCount();) {
         Rope* rope = m_nearby.awakeAt(i);
@@ -78,8 +61,7 @@ void RopeManager::updateRopeManager(float) {
 
 void RopeManager::RemoveAllRopePillars() {
     m_nearby.clear();
-    m_pending.clear();
-    m_pendingNearest = std::numeric_limits<float>::infinity();
+    m_chain.clear();
     m_ropes.clear();
 }
 

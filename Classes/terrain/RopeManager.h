@@ -9,7 +9,7 @@
 // never shown yet that far ahead is left asleep (StreamingSet): until the runner comes
 // within reach there is nothing to grow or move.
 //
-// Chaining a stage: SetStageWidth(offset) copies the saved records of the level being
+// Chaining a stage (StageChain): SetStageWidth(offset) copies the saved records of the level being
 // chained into the pending list; each update creates every pending record whose saved
 // start x (before the offset) is at most 490 ahead of the runner, shifted by the offset.
 //
@@ -20,20 +20,19 @@
 // SaveAllRopes, SetStageWidth, CreateIfJungleTheme, RemoveAllRopePillars).
 #include <vector>
 
-#include <limits>
-
 #include "terrain/Rope.h"
+#include "terrain/StageChain.h"
 #include "terrain/StreamingSet.h"
 #include "terrain/StrRope.h"
 #include "base/Ref.h"
 #include "base/Types.h"
 
-class GameLayer;
+class LevelContext;
 
 class RopeManager : public eng::Ref {
 public:
-    explicit RopeManager(GameLayer* layer) : m_gameLayer(layer) {}
-    static eng::RefPtr<RopeManager> create(GameLayer* layer) { return eng::makeRef<RopeManager>(layer); }
+    explicit RopeManager(LevelContext* layer) : m_gameLayer(layer) {}
+    static eng::RefPtr<RopeManager> create(LevelContext* layer) { return eng::makeRef<RopeManager>(layer); }
 
     // The flag is not used.
     void CreateRopePillar(eng::Point start, eng::Point end, bool unused);
@@ -47,22 +46,17 @@ public:
 
     const std::vector<eng::RefPtr<Rope>>& getRopes() const { return m_ropes; }
     const std::vector<StrRope>& getSavedRecords() const { return m_saved; }
-    const std::vector<StrRope>& getPendingRecords() const { return m_pending; }
+    const std::vector<StrRope>& getPendingRecords() const { return m_chain.pending(); }
     // The live ropes as records, in creation order: pillar points as the rope has them,
     // level the chained stage's (0 for a rope read from the level file).
     std::vector<StrRope> getPlacedRecords() const;
-    float getStageOffset() const { return m_stageOffset; }
-    bool isChainingOn() const { return m_chainingOn; }
+    float getStageOffset() const { return m_chain.offset(); }
+    bool isChainingOn() const { return m_chain.started(); }
 
 private:
-    GameLayer* m_gameLayer = nullptr; // not owned
+    LevelContext* m_gameLayer = nullptr; // not owned
     std::vector<eng::RefPtr<Rope>> m_ropes; // creation order
     std::vector<StrRope> m_saved;
-    std::vector<StrRope> m_pending;
-    // The smallest saved start x among the pending records (see RectangleManager).
-    float m_pendingNearest = std::numeric_limits<float>::infinity();
+    StageChain<StrRope> m_chain{[](const StrRope& r) { return r.start.x; }};
     StreamingSet<Rope> m_nearby; // the ropes, by what a frame must look at
-    bool m_chainingOn = false;
-    float m_stageOffset = 0.0f;
-    int m_stageLevel = 0;
 };

@@ -26,8 +26,6 @@ namespace gametest {
 inline constexpr float kFrame = 1.0f / 60.0f;
 inline constexpr float kFx = 1024.0f / 480.0f;
 inline constexpr float kFy = 768.0f / 320.0f;
-inline constexpr int kCity = 1;
-inline constexpr int kJungle = 2;
 
 class GameTest : public ::testing::Test {
 protected:

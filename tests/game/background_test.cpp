@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kCity = 1;
-constexpr int kJungle = 2;
 constexpr int kCityFirst = 300, kCityEvery = 299;
 constexpr int kJungleFirst = 500, kJungleEvery = 499;
 

@@ -9,12 +9,11 @@
 #include <string>
 
 #include "GameTestFixture.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/ObstacleTypes.h"
 
 namespace {
 
 using gametest::GameTest;
-using gametest::kCity;
 namespace ot = obstacletype;
 
 constexpr const char* kGround = R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="5000" PosY2="50"/>)";

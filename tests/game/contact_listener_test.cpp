@@ -6,7 +6,8 @@
 #include "terrain/BodyTags.h"
 #include "GameTestFixture.h"
 #include "terrain/LineManager.h"
-#include "terrain/MyContactListener.h"
+#include "game/MyContactListener.h"
+#include "levels/ObstacleTypes.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         writeLevel(1, ""); // an empty level: the test builds what it needs
-        open(gametest::kCity, 1);
+        open(kCity, 1);
         frames(1); // the runner's body exists from the first frame
         ASSERT_NE(runner().getPlayerBody(), nullptr);
         body = runner().getPlayerBody();
@@ -109,7 +110,7 @@ TEST_F(ContactTest, ChestAgainstAWallSetsOnlyTheFirstTouchFlag) {
 }
 
 TEST_F(ContactTest, SpringUnderTheFootBouncesItAndAnyOtherObstacleReactsItself) {
-    auto spring = eng::makeRef<TestObstacle>(MyContactListener::kSpring);
+    auto spring = eng::makeRef<TestObstacle>(obstacletype::kSpring);
     box(spring->tag, bodytag::kObstacle, {80, 90}, {40, 10});
     placeRunner({80, 130});
     frames(40);
@@ -160,7 +161,7 @@ TEST_F(ContactTest, ContactsWithoutTheRunnerCallNothing) {
     Plain owner;
     BodyTag platformTag{&owner};
     box(platformTag, bodytag::kRectangle, {300, 60}, {40, 5}); // overlaps the ground line
-    auto a = eng::makeRef<TestObstacle>(MyContactListener::kSpring);
+    auto a = eng::makeRef<TestObstacle>(obstacletype::kSpring);
     auto b = eng::makeRef<TestObstacle>(6);
     box(a->tag, bodytag::kObstacle, {100, 120}, {10, 10}, b2_dynamicBody);
     box(b->tag, bodytag::kObstacle, {100, 150}, {10, 10}, b2_dynamicBody);

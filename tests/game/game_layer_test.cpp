@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(FrameLoopTest, SceneStacksItsLayersAndTheLayerBuildsItsWorld) {
-    GameScene& s = open(gametest::kCity, 1);
+    GameScene& s = open(kCity, 1);
     std::vector<eng::Node*> order;
     for (const auto& child : s.getChildren()) order.push_back(child.get());
     const std::vector<eng::Node*> expected = {s.getBackground(), s.getGameLayer(), s.getUnscaledLayer(),
@@ -51,7 +51,7 @@ TEST_F(FrameLoopTest, SceneStacksItsLayersAndTheLayerBuildsItsWorld) {
 }
 
 TEST_F(FrameLoopTest, RunnerGetsHisBodyOnTheFirstFrameAndLandsOnTheGround) {
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     EXPECT_EQ(runner().getPlayerBody(), nullptr) << "the warm-up makes the body on the next action update";
     frames(1);
     ASSERT_NE(runner().getPlayerBody(), nullptr);
@@ -66,7 +66,7 @@ TEST_F(FrameLoopTest, RunnerGetsHisBodyOnTheFirstFrameAndLandsOnTheGround) {
 }
 
 TEST_F(FrameLoopTest, CameraHeightDriftsOnlyOutsideTheBand) {
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(1);
     world().SetGravity(b2Vec2(0, 0));
     const struct {
@@ -85,7 +85,7 @@ TEST_F(FrameLoopTest, CameraHeightDriftsOnlyOutsideTheBand) {
 }
 
 TEST_F(FrameLoopTest, CamerasShiftTheLayerInGridUnitsAndTheUnscaledLayerInPoints) {
-    GameScene& s = open(gametest::kCity, 1);
+    GameScene& s = open(kCity, 1);
     frames(120);
     const eng::Point cam = layer().getCameraPos();
     EXPECT_EQ(layer().getViewOffset(), eng::Vec2(cam.x, cam.y));
@@ -98,7 +98,7 @@ TEST_F(FrameLoopTest, CamerasShiftTheLayerInGridUnitsAndTheUnscaledLayerInPoints
 }
 
 TEST_F(FrameLoopTest, WorldStepIsOneSixtiethWhateverTheFrameTime) {
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(1);
     placeRunner({500, 300});
     const float vy0 = runner().getPlayerBody()->GetLinearVelocity().y;
@@ -109,7 +109,7 @@ TEST_F(FrameLoopTest, WorldStepIsOneSixtiethWhateverTheFrameTime) {
 }
 
 TEST_F(FrameLoopTest, PausedNothingMoves) {
-    open(gametest::kJungle, 1);
+    open(kJungle, 1);
     frames(120);
     layer().setGamePause(true);
     const b2Vec2 p = runner().getPlayerBody()->GetPosition();
@@ -131,7 +131,7 @@ TEST_F(FrameLoopTest, PausedNothingMoves) {
 }
 
 TEST_F(FrameLoopTest, BackFromTheBackgroundPausesOnceUnlessAPopupIsUp) {
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(10);
     mifPopupExists = true;
     mEnteredBackGround = true;
@@ -154,7 +154,7 @@ TEST_F(FrameLoopTest, BackFromTheBackgroundPausesOnceUnlessAPopupIsUp) {
 }
 
 TEST_F(FrameLoopTest, ScoreCountsFramesFromTheFirstLandingInTheJungleOnly) {
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(200);
     EXPECT_EQ(layer().getScoreValue(), 0.0f);
     EXPECT_EQ(layer().getHighScoreMarker(), nullptr);
@@ -163,7 +163,7 @@ TEST_F(FrameLoopTest, ScoreCountsFramesFromTheFirstLandingInTheJungleOnly) {
     eng::Director::purge();
     eng::UserDefault::setInstance(store.get());
     store->setIntegerForKey("StoredLevel", 1);
-    open(gametest::kJungle, 1);
+    open(kJungle, 1);
     int landed = -1;
     for (int f = 1; f <= 200; ++f) {
         frames(1);
@@ -183,7 +183,7 @@ TEST_F(FrameLoopTest, WithoutAnyImageOrFontTheLevelStillRuns) {
     eng::FileUtils::getInstance().setSearchRoots({dir.path()});
     eng::LogCapture log;
     store->setIntegerForKey("StoredLevel", 1);
-    open(gametest::kJungle, 1);
+    open(kJungle, 1);
     frames(200);
     EXPECT_EQ(layer().getPauseButton(), nullptr);
     EXPECT_EQ(layer().getAutorunButton(), nullptr);
@@ -206,7 +206,7 @@ public:
 };
 
 TEST_F(FrameLoopTest, DebugOverlayDrawsTheWorldWhereTheLayerShowsItWhileTheLayerRuns) {
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(200);
     auto* director = eng::Director::getInstance();
     director->setDebugDrawEnabled(true);

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         writeLevel(1, "");
-        open(gametest::kCity, 1);
+        open(kCity, 1);
         frames(1);
         world().SetGravity(b2Vec2(0, 0)); // the runner stays where a test puts him
     }

@@ -8,7 +8,7 @@
 
 #include "GameTestFixture.h"
 #include "levels/XmlParsing.h"
-#include "terrain/GroundTiles.h"
+#include "levels/GroundTiles.h"
 #include "terrain/LineManager.h"
 #include "terrain/RectangleManager.h"
 
@@ -48,7 +48,7 @@ TEST_F(HostileLevelsTest, WhatThePhysicsCannotHoldIsLeftOutAndTheGroundPlays) {
         dir.write("LevelData1.xml",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.doctype + "<Level>" + kGround + c.assets + "</Level>");
         eng::LogCapture log;
-        open(gametest::kCity, 1);
+        open(kCity, 1);
         frames(240);
         EXPECT_TRUE(log.contains("level: LevelData1.xml: ")) << "the skipped records are named";
         EXPECT_EQ(layer().getLineManager()->getLineArray().size(), 1u) << "the good ground is kept, once";
@@ -66,7 +66,7 @@ TEST_F(HostileLevelsTest, WhatThePhysicsCannotHoldIsLeftOutAndTheGroundPlays) {
 // bounded row of tiles, and the count never leaves the int range.
 TEST_F(HostileLevelsTest, PiecesWiderThanTheTileCapGetACappedRowOfTiles) {
     writeLevel(1, kGround);
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(1);
     for (float width : {3.0e9f, 2.0e10f}) { // no world step follows: only the tiles are looked at
         SCOPED_TRACE(width);
@@ -88,7 +88,7 @@ TEST_F(HostileLevelsTest, GroundAndPlatformsAtTheCoordinateLimitStillPlay) {
         <Asset AssetType="Rectangle" PosX1="995000" PosY1="999900" PosX2="1000000" PosY2="999900"
                PosX3="1000000" PosY3="1000000" PosX4="995000" PosY4="1000000"/>)");
     eng::LogCapture log;
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(2);
     EXPECT_TRUE(log.lines().empty() || !log.contains("skipped")) << ::testing::PrintToString(log.lines());
     ASSERT_EQ(layer().getLineManager()->getLineArray().size(), 2u);
@@ -109,7 +109,7 @@ TEST_F(HostileLevelsTest, AJungleOfStagesWithoutPlatformsStillMovesOn) {
         writeLevel(n, R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="20000" PosY2="50"/>
             <Asset AssetType="Obstacle" PosX1="400" PosY1="60" Type="6"/>)");
     eng::LogCapture log;
-    open(gametest::kJungle, 1);
+    open(kJungle, 1);
     frames(2);
     for (const auto& stage : layer().getStageWidths()) EXPECT_EQ(stage.width, levellimits::kMinStageWidth);
     EXPECT_EQ(log.count("stages narrower than 480 units are measured as that wide"), 1u);

@@ -29,9 +29,9 @@ protected:
 };
 
 TEST_F(HudTest, ItemsOfBothThemes) {
-    for (int theme : {gametest::kCity, gametest::kJungle}) {
+    for (int theme : {kCity, kJungle}) {
         SCOPED_TRACE(theme);
-        const bool jungle = theme == gametest::kJungle;
+        const bool jungle = theme == kJungle;
         open(theme, 7);
         frames(1);
         GameLayer& l = layer();
@@ -138,7 +138,7 @@ TEST_F(HudTest, ItemsOfBothThemes) {
 }
 
 TEST_F(HudTest, SettersShowTheirCounts) {
-    open(gametest::kCity, 7);
+    open(kCity, 7);
     layer().SetHeartCount(-2);
     EXPECT_EQ(layer().getLifeLabel()->getString(), "0");
     layer().SetHeartCount(11);
@@ -160,7 +160,7 @@ TEST_F(HudTest, HighScoreMarkerStandsWhereTheScoreWillReachTheBest) {
         SCOPED_TRACE(c.highScore);
         store->setFloatForKey("HighScore", c.highScore);
         store->setIntegerForKey("ScoreAtFlag", c.scoreAtFlag);
-        open(gametest::kJungle, 7);
+        open(kJungle, 7);
         // From the level start the score (and "ScoreAtFlag") start again from 0.
         const int best = static_cast<int>(c.highScore);
         const float x = 80 * kFx + (static_cast<float>(best * 100) / 24.5f) * kFx;

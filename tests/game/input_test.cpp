@@ -27,7 +27,7 @@ protected:
         writeLevel(1, kGround);
         writeLevel(2, kGround);
     }
-    void start(int theme = gametest::kCity, int level = 1) {
+    void start(int theme = kCity, int level = 1) {
         open(theme, level);
         frames(1);
         ASSERT_NE(runner().getPlayerBody(), nullptr);
@@ -278,9 +278,9 @@ TEST_F(InputTest, LevelOneShowsTheInstructionsFor7point5Seconds) {
         bool shown;
         eng::Color3B tint;
         const char* limit;
-    } cases[] = {{gametest::kCity, 1, true, eng::Color3B::BLUE, "max2perlvl.png"},
-                 {gametest::kJungle, 1, true, eng::Color3B::WHITE, "max10perSession.png"},
-                 {gametest::kCity, 2, false, eng::Color3B::WHITE, nullptr}};
+    } cases[] = {{kCity, 1, true, eng::Color3B::BLUE, "max2perlvl.png"},
+                 {kJungle, 1, true, eng::Color3B::WHITE, "max10perSession.png"},
+                 {kCity, 2, false, eng::Color3B::WHITE, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.theme) + "/" + std::to_string(c.level));
         store->setIntegerForKey("StoredLevel", c.level); // the jungle starts from it

@@ -34,7 +34,7 @@ protected:
     // so tests can put him anywhere.
     void jungle(int stored) {
         store->setIntegerForKey("StoredLevel", stored);
-        open(gametest::kJungle, 1);
+        open(kJungle, 1);
         frames(1);
         world().SetGravity(b2Vec2(0, 0));
     }
@@ -47,7 +47,7 @@ TEST_F(AssemblyTest, CityRecordsGoToTheManagerOfTheirKind) {
       <Asset AssetType="RopePillar" PosX1="500" PosY1="150" PosX2="740" PosY2="160"/>
       <Asset AssetType="Obstacle" PosX1="600" PosY1="60" PosX2="800" PosY2="65" Type="31"/>
       <Asset AssetType="Trampoline" PosX1="10" PosY1="10"/>)");
-    open(gametest::kCity, 3);
+    open(kCity, 3);
     ASSERT_EQ(lines().getLineArray().size(), 1u);
     EXPECT_EQ(lines().getLineArray()[0]->getStartPos(), eng::Point(-100, 80));
     EXPECT_EQ(lines().getLineArray()[0]->getEndPos(), eng::Point(900, 100));
@@ -245,7 +245,7 @@ TEST_F(AssemblyTest, CityLevelOutsideOneToTwentyFourReadsLevelOne) {
     for (int current : {25, 0, -3}) {
         SCOPED_TRACE(current);
         store->setIntegerForKey("StoredLevel", 9);
-        open(gametest::kCity, current);
+        open(kCity, current);
         EXPECT_EQ(layer().getLevelReader()->getFileName(), "LevelData1.xml");
         EXPECT_EQ(store->getIntegerForKey("StoredLevel"), 1);
         EXPECT_EQ(layer().getCurrentLevel(), current) << "the current level itself is left as stored";
@@ -288,7 +288,7 @@ TEST_F(AssemblyTest, RestartRebuildsOneStageFromStoredLevelAndKeepsTheSavedRecor
 TEST_F(AssemblyTest, LoadingTakesTheStarsAndStartsTheAttempt) {
     store->setIntegerForKey("Star", 21);
     store->setBoolForKey("EnteredLevelFirstTime", true); // the scene clears it anyway
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     EXPECT_TRUE(store->getBoolForKey("EnteredLevelFirstTime"));
     EXPECT_EQ(store->getIntegerForKey("StartStars"), 21);
     EXPECT_EQ(store->getIntegerForKey("PrevStars"), 21);

@@ -23,7 +23,7 @@ protected:
     // The endless run over the stage fixtures, starting with stage `first`.
     void jungle(int first) {
         store->setIntegerForKey("StoredLevel", first);
-        open(gametest::kJungle, 1);
+        open(kJungle, 1);
         frames(2);
         ASSERT_NE(runner().getPlayerBody(), nullptr);
     }
@@ -149,9 +149,9 @@ TEST_F(ObstacleManagerTest, EndFlagsStopTheCityCameraWithin200AndLeaveTheEndless
         float dx;
         bool cameraStops, removed;
     } cases[] = {
-        {gametest::kCity, 13, 201, false, false},   {gametest::kCity, 13, 199, true, false},
-        {gametest::kCity, 38, 100, false, false},   {gametest::kJungle, 13, 499, false, true},
-        {gametest::kJungle, 13, 501, false, false}, {gametest::kJungle, 38, 499, false, true},
+        {kCity, 13, 201, false, false},   {kCity, 13, 199, true, false},
+        {kCity, 38, 100, false, false},   {kJungle, 13, 499, false, true},
+        {kJungle, 13, 501, false, false}, {kJungle, 38, 499, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.theme) + " " + std::to_string(c.type) + " " + std::to_string(c.dx));

@@ -95,7 +95,7 @@ TEST_F(ObstacleTest, ALevelWithEveryTypeShowsEachImageAndGivesEachItsBodyOnTheFi
     for (const Row& r : rows) level += obstacleXml(r.type, 1300.0f + 20.0f * float(r.type), 280);
     for (int code : {0, 49, -3}) level += obstacleXml(code, 1500, 280);
     writeLevel(1, level);
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(2);
     ASSERT_EQ(obstacles().getObstacleArray().size(), 51u);
     ASSERT_NE(runner().getPlayerBody(), nullptr);
@@ -167,7 +167,7 @@ TEST_F(ObstacleTest, TheArtCoversItsBody) {
     for (int type = 1; type <= 48; ++type) level += obstacleXml(type, 130.0f + 20.0f * float(type), 280);
     writeLevel(1, level);
     store->setIntegerForKey("StoredLevel", 1);
-    open(gametest::kJungle, 1); // the birds too
+    open(kJungle, 1); // the birds too
     frames(2);
     int measured = 0;
     for (const auto& o : obstacles().getObstacleArray()) {
@@ -194,13 +194,13 @@ TEST_F(ObstacleTest, TheArtCoversItsBody) {
 }
 
 TEST_F(ObstacleTest, BirdsFlyOnlyInTheJungle) {
-    for (int theme : {gametest::kCity, gametest::kJungle}) {
+    for (int theme : {kCity, kJungle}) {
         SCOPED_TRACE(theme);
         openStill({100, 200}, theme);
         Obstacle& low = add(27, {300, 150});
         Obstacle& small = add(28, {600, 150});
         frames(1);
-        if (theme == gametest::kCity) {
+        if (theme == kCity) {
             EXPECT_EQ(low.getObsSprite(), nullptr);
             EXPECT_EQ(low.getObstacleBody(), nullptr);
             scene.reset();
@@ -278,7 +278,7 @@ TEST_F(ObstacleTest, TheSpringsPadIsItsChildAndSquashesWithIt) {
 TEST_F(ObstacleTest, ABladeWhosePathEndIsMissingGoesTowardsTheReadersDefault) {
     // The reader turns a missing point 2 into (0, 0) and adds 30 on y.
     writeLevel(1, obstacleXml(31, 400, 150));
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(2);
     world().SetGravity(b2Vec2(0, 0));
     placeRunner({100, 250});
@@ -345,6 +345,19 @@ TEST_F(ObstacleTest, APickupTouchedByTwoOfTheRunnersFixturesInOneStepCountsOnce)
         scene.reset();
         eng::Director::purge();
     }
+}
+
+TEST_F(ObstacleTest, AnAutorunPickupOverADamagedCountGivesNothingAndOpensNoPauseInsideTheStep) {
+    openStill({200, 200});
+    store->setIntegerForKey("AutoRunCount", -3);
+    eng::LogCapture log;
+    add(46, {200, 209});
+    frames(3);
+    EXPECT_TRUE(obstacles().getObstacleArray().empty()) << "taken and removed";
+    EXPECT_FALSE(layer().getIsPaused());
+    EXPECT_EQ(layer().getShopOverlay(), nullptr);
+    EXPECT_FALSE(runner().isAutorunOn());
+    EXPECT_EQ(log.count("\"AutoRunCount\" was below zero"), 1u);
 }
 
 TEST_F(ObstacleTest, ACheckpointFlagRecordsTheCheckpointOnEveryTouch) {

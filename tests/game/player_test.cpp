@@ -27,7 +27,7 @@ protected:
     // body exists once it returns.
     void level(const std::string& assets = kGround) {
         writeLevel(1, assets);
-        open(gametest::kCity, 1);
+        open(kCity, 1);
         frames(1);
         ASSERT_NE(body(), nullptr);
     }
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(RunnerTest, WarmUpBuildsTheBodyOnTheFirstActionUpdateAndThenFormsChangeAtOnce) {
     writeLevel(1, kGround);
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     EXPECT_EQ(runner().getPlayerBody(), nullptr) << "the warm-up has not run yet";
     EXPECT_TRUE(runner().isWarmedUp());
     EXPECT_EQ(runner().getPlayerPos().x, 80.0f) << "no body: where he will be, not (0, 0)";

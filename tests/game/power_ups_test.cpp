@@ -12,12 +12,11 @@
 
 #include "GameTestFixture.h"
 #include "audio/AudioEngine.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/ObstacleTypes.h"
 
 namespace {
 
 using gametest::GameTest;
-using gametest::kCity;
 using gametest::kFx;
 using gametest::kFy;
 namespace ot = obstacletype;

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         writeLevel(1, kGround);
-        open(gametest::kCity, 1);
+        open(kCity, 1);
         frames(1);
         ASSERT_NE(runner().getPlayerBody(), nullptr);
     }

@@ -20,7 +20,6 @@ using gametest::GameTest;
 using gametest::kFx;
 
 constexpr const char* kGround = R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="5000" PosY2="50"/>)";
-constexpr float kPtm = 32.0f;
 
 class RopeTest : public GameTest {
 protected:
@@ -30,7 +29,7 @@ protected:
     }
     void start(int playerType = 1) {
         store->setIntegerForKey("PlayerType", playerType);
-        open(gametest::kCity, 1);
+        open(kCity, 1);
         frames(1);
         ASSERT_NE(runner().getPlayerBody(), nullptr);
     }

@@ -11,14 +11,12 @@
 
 #include "GameTestFixture.h"
 #include "obstacles/ObstacleManager.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/ObstacleTypes.h"
 #include "terrain/BodyTags.h"
 
 namespace {
 
 using gametest::GameTest;
-using gametest::kCity;
-using gametest::kJungle;
 
 constexpr int kSpikes = 10;
 constexpr const char* kGround = R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="3000" PosY2="50"/>)";

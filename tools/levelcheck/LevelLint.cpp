@@ -12,7 +12,7 @@
 #include "base/Log.h"
 #include "game/HudLayer.h"
 #include "levels/XmlParsing.h"
-#include "obstacles/ObstacleTypes.h"
+#include "levels/ObstacleTypes.h"
 #include "xml/SaxReader.h"
 
 namespace levelcheck {

@@ -1,7 +1,7 @@
 #pragma once
 // Contact dispatch for a level's world. Inside each world step it reads the class names
 // of the two bodies of a contact (BodyTags.h), finds the runner and what he touched, and
-// calls the runner, the obstacle, the rope or the game layer. It keeps no state between
+// calls the runner, the obstacle, the rope or the level (LevelContext). It keeps no state between
 // callbacks. Everything it calls may only set flags, velocities and animations: bodies
 // change after the step.
 //
@@ -12,30 +12,13 @@
 // owner has been cleared produce no call.
 #include <box2d/box2d.h>
 
-#include "base/Types.h"
+#include "terrain/BodyTags.h"
 
-class GameLayer;
-
-// What the dispatcher needs of the owner of a "Rope" body.
-class RopeContact {
-public:
-    virtual ~RopeContact() = default;
-    // Grid position of the rope's end pillar.
-    virtual eng::Point getEndPillarPos() const = 0;
-};
-
-// What the dispatcher needs of the owner of an "Obstacle" body.
-class ObstacleContact {
-public:
-    virtual ~ObstacleContact() = default;
-    virtual int getObstacleType() const = 0;
-    virtual void onCollisionWithPlayer() = 0;
-    virtual void VibrateSpring() = 0;
-};
+class LevelContext;
 
 class MyContactListener : public b2ContactListener {
 public:
-    explicit MyContactListener(GameLayer* layer) : m_gameLayer(layer) {}
+    explicit MyContactListener(LevelContext* layer) : m_gameLayer(layer) {}
     ~MyContactListener() override = default;
 
     void BeginContact(b2Contact* contact) override;
@@ -43,9 +26,6 @@ public:
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
 
-    // Obstacle type of the spring.
-    static constexpr int kSpring = 9;
-
 private:
-    GameLayer* m_gameLayer = nullptr; // not owned; the layer owns the listener
+    LevelContext* m_gameLayer = nullptr; // not owned; the level owns the listener
 };

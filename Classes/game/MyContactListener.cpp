@@ -1,13 +1,14 @@
-#include "terrain/MyContactListener.h"
+#include "game/MyContactListener.h"
 
 #include "terrain/BodyTags.h"
-#include "game/GameLayer.h"
+#include "levels/LevelContext.h"
+#include "levels/ObstacleTypes.h"
 #include "runner/Player.h"
 #include "director/Director.h"
 
 namespace {
 
-constexpr float kPtm = 32.0f; // grid units per metre
+using obstacletype::kSpring;
 
 bool isFoot(const b2Fixture* fixture) { return fixture && fixture->GetShape()->GetType() == b2Shape::e_circle; }
 
