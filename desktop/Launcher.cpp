@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdlib.h>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "Backends.h"
 #include "InputScript.h"
 #include "LevelPreview.h"
+#include "LogFile.h"
 #include "app/LevelShortcuts.h"
 #include "Product.h"
 #include "Snapshot.h"
@@ -503,21 +505,42 @@ int runGame(const Options& options, const RunHooks* hooks) {
     return run.run();
 }
 
+namespace {
+
+// After --help or --version: whether all of it reached standard output (a full disk, a
+// closed pipe), said on stderr when not.
+bool stdoutWritten() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "mirelock3: cannot write to standard output: %s\n", std::strerror(errno));
+    std::clearerr(stdout);
+    return false;
+}
+
+} // namespace
+
 int runCommandLine(int argc, const char* const* argv) {
     Options options;
     std::string error;
     switch (parseOptions(argc, argv, options, error)) {
     case ParseResult::Help:
         std::fputs(usageText().c_str(), stdout);
-        return 0;
+        return stdoutWritten() ? 0 : 1;
     case ParseResult::Version:
         std::printf("mirelock3 %s\n", MIRELOCK_VERSION);
-        return 0;
+        return stdoutWritten() ? 0 : 1;
     case ParseResult::Error:
         std::fprintf(stderr, "mirelock3: %s\n\n%s", error.c_str(), usageText().c_str());
         return 2;
     case ParseResult::Run:
         break;
+    }
+    // A player's run keeps the terminal quiet: the log goes to its file (see LogFile).
+    LogFile logFile;
+    if (options.verbose) {
+        logFile.useTerminal();
+    } else if (!logFile.open(LogFile::defaultDir(kDataFolderName), kLogFileName, &error)) {
+        std::fprintf(stderr, "mirelock3: no log file (%s); the log goes to the terminal\n", error.c_str());
+        logFile.useTerminal();
     }
     if (options.previewLevel > 0) return runPreview(options);
     return runGame(options);

@@ -6,6 +6,8 @@ namespace desktop {
 inline constexpr const char* kWindowTitle = "Mirelock3";
 // The settings store's folder inside the user's data directory (see defaultDataDir).
 inline constexpr const char* kDataFolderName = "mirelock3";
+// The log file's name inside the user's state folder (LogFile::defaultDir).
+inline constexpr const char* kLogFileName = "mirelock3.log";
 // The resource folder built or installed with the binary, searched after any --resources.
 inline constexpr const char* kResourceDir = MIRELOCK_RESOURCE_DIR;
 

@@ -90,4 +90,35 @@ TEST(Launcher, EveryEarlyExitSaysWhyAndLeavesNothingBehind) {
     EXPECT_TRUE(std::ifstream(dir.file("out.json")).good());
 }
 
+// A player's run from the terminal: nothing on stdout, each notice once on stderr, and the
+// log in the state folder; --verbose puts the log on the terminal instead of a file.
+TEST(Launcher, APlayersRunKeepsTheTerminalQuiet) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        test::TempDir dir;
+        dir.write("plain", "a file where a folder is expected");
+        test::ScopedEnv state("XDG_STATE_HOME", dir.file("state").c_str());
+        std::vector<std::string> args = {"--headless", "--frames=5", "--data-dir=" + dir.file("plain/data"), "--seed=1"};
+        if (verbose) args.push_back("--verbose");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = runCommandLine(args);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out, "");
+        const std::string notice = "progress is kept for this run only";
+        size_t said = 0;
+        for (size_t at = err.find(notice); at != std::string::npos; at = err.find(notice, at + 1)) ++said;
+        const std::string file = test::TempDir::read(dir.file("state/mirelock3/mirelock3.log"));
+        if (verbose) {
+            EXPECT_GE(said, 1u) << err;
+            EXPECT_EQ(file, "") << "no log file with --verbose";
+        } else {
+            EXPECT_EQ(said, 1u) << err;
+            EXPECT_NE(file.find(notice), std::string::npos) << file;
+        }
+    }
+}
+
 } // namespace
