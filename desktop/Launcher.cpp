@@ -20,9 +20,11 @@
 #include "InputScript.h"
 #include "LevelPreview.h"
 #include "LogFile.h"
+#include "OptionsOverlay.h"
 #include "app/LevelShortcuts.h"
 #include "Product.h"
 #include "Snapshot.h"
+#include "WindowMemory.h"
 #include "assets/FileUtils.h"
 #include "assets/Font.h"
 #include "audio/AudioEngine.h"
@@ -88,6 +90,16 @@ public:
 private:
     std::ofstream m_out;
 };
+
+// SDL's gamepad mapping databases, read in this order (a later one wins): the resource
+// folders' (the last searched first), then the player's own in the data folder.
+std::vector<std::string> gamepadMappingFiles(const Options& opt) {
+    std::vector<std::string> files;
+    const auto roots = eng::FileUtils::getInstance().searchRoots();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) files.push_back(*it + "/" + kGamepadMappingFile);
+    files.push_back((opt.dataDir.empty() ? defaultDataDir() : opt.dataDir) + "/" + kGamepadMappingFile);
+    return files;
+}
 
 // The platform's exit dialog on the desktop: the engine-drawn "Quit Mirelock3?" prompt;
 // its yes ends the run.
@@ -169,14 +181,18 @@ private:
     std::unique_ptr<eng::Platform>& m_platform = m_backends.platform;
     std::optional<EngineServices> m_services; // the run's audio and font backends, in the engine
     GameApp m_app;
+    std::optional<OptionsOverlay> m_overlay; // F2, over every screen
     JsonLinesWriter m_dumpLines;
     bool m_quit = false;
     long m_frame = 0;
 };
 
 GameRun::~GameRun() {
+    eng::WindowGeometry window;
+    if (m_store && m_platform && m_platform->windowGeometry(window)) rememberWindow(*m_store, window);
     AdsPrioritywrapper::setClock(nullptr);
     if (Director::hasInstance()) Director::getInstance()->setInputObserver(nullptr);
+    if (Director::hasInstance()) Director::getInstance()->setInputFilter(nullptr);
     Director::purge();
     m_services.reset();
     m_platform.reset();
@@ -286,6 +302,11 @@ int GameRun::startBackends() {
     choice.platform.windowHeight = m_opt.windowHeight;
     choice.platform.fullscreen = m_opt.fullscreen;
     choice.platform.softwareRender = m_opt.software;
+    choice.platform.vsync = m_opt.vsync;
+    if (!m_opt.headless) {
+        recallWindow(*m_store, choice.platform, m_opt.windowGiven, m_opt.fullscreenGiven);
+        choice.platform.gamepadMappingFiles = gamepadMappingFiles(m_opt);
+    }
     choice.pictures = !m_opt.screenshotFile.empty() || !m_opt.windowScreenshotFile.empty() || m_opt.screenshotEvery > 0 ||
                       (m_hooks && m_hooks->pictures);
     choice.mute = m_opt.mute;
@@ -298,6 +319,7 @@ int GameRun::startBackends() {
         return 1;
     }
     m_services.emplace(m_backends);
+    m_overlay.emplace(m_store.get(), eng::AudioEngine::getInstance());
 
     auto& audio = eng::AudioEngine::getInstance();
     audio.clearRequests();
@@ -325,6 +347,7 @@ void GameRun::connectCallbacks() {
     Director* director = Director::getInstance();
     director->setCurrentFrame(0);
     director->setDebugDrawEnabled(m_opt.debugDraw);
+    director->setInputFilter([this](const eng::InputEvent& e) { return m_overlay->filter(e); });
 
     eng::PlatformCallbacks callbacks;
     callbacks.onQuit = [this] { m_quit = true; };
@@ -439,6 +462,7 @@ void GameRun::playFrames() {
         if (draw && director->isAnimating()) {
             m_platform->beginFrame();
             director->drawScene(*m_platform->renderer());
+            m_overlay->draw(*m_platform->renderer());
             m_platform->endFrame();
         }
         if (everyShot && m_platform->canRender()) {
@@ -468,6 +492,7 @@ int GameRun::finish() {
                 // Windowed runs drew every frame; make sure the last one is there.
                 m_platform->beginFrame();
                 director->drawScene(*m_platform->renderer());
+                m_overlay->draw(*m_platform->renderer());
                 m_platform->endFrame();
             }
             if (!m_opt.screenshotFile.empty() && !m_platform->saveScreenshot(m_opt.screenshotFile, &error)) {
