@@ -786,4 +786,32 @@ TEST_F(DisplayWindow, F11TogglesFullscreen) {
     }
 }
 
+// The software renderer draws into the window's own memory: no GL library comes into
+// the process (SDL would otherwise load the whole GL stack to decide how to show it).
+TEST(DisplaySoftwareWindow, LoadsNoGlLibrary) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "needs a display (ctest runs it under Xvfb)";
+    auto glMapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("libGL") != std::string::npos || line.find("libEGL") != std::string::npos ||
+                line.find("_dri.so") != std::string::npos)
+                return line;
+        return std::string();
+    };
+    if (!glMapped().empty()) GTEST_SKIP() << "an earlier test of this process loaded GL";
+    test::ScopedEnv x11("SDL_VIDEODRIVER", "x11");
+    eng::Director::purge();
+    eng::PlatformConfig config;
+    config.softwareRender = true;
+    eng::SdlPlatform platform;
+    std::string error;
+    ASSERT_TRUE(platform.init(config, &error)) << error;
+    EXPECT_EQ(platform.renderDriver(), "software");
+    platform.beginFrame();
+    platform.endFrame();
+    EXPECT_EQ(glMapped(), "");
+    eng::Director::purge();
+}
+
 } // namespace
