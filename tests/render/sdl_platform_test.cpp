@@ -773,6 +773,25 @@ TEST_F(DisplayWindow, AWindowOfAnySizeScreenshotsWhatOffscreenDraws) {
     }
 }
 
+// Vsync is asked for unless turned off; frames are paced by the clock either way, one
+// 1/60 s interval a frame (FramePacer above).
+TEST_F(DisplayWindow, VsyncIsOnUnlessTurnedOff) {
+    for (bool vsync : {true, false}) {
+        SCOPED_TRACE(vsync ? "default" : "--no-vsync");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        eng::PlatformConfig config;
+        config.vsync = vsync;
+        eng::SdlPlatform platform;
+        std::string error;
+        ASSERT_TRUE(platform.init(config, &error)) << error;
+        SDL_RendererInfo info{};
+        ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(platform.window()), &info), 0) << SDL_GetError();
+        EXPECT_EQ(platform.hasVsync(), vsync);
+        EXPECT_EQ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, vsync);
+        eng::Director::purge();
+    }
+}
+
 TEST_F(DisplayWindow, F11TogglesFullscreen) {
     auto platform = openWindow(1024, 768);
     ASSERT_TRUE(platform && platform->canRender());
