@@ -3,6 +3,10 @@
 // the run's audio and font backends), so the next run in the same process starts clean.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <optional>
 #include <string>
@@ -118,6 +122,33 @@ TEST(Launcher, APlayersRunKeepsTheTerminalQuiet) {
             EXPECT_EQ(said, 1u) << err;
             EXPECT_NE(file.find(notice), std::string::npos) << file;
         }
+    }
+}
+
+// --help or --version into a full disk is an error the user hears of, not a silent 0.
+TEST(Launcher, AnAnswerThatCannotBeWrittenIsAnError) {
+    for (const char* option : {"--help", "-V"}) {
+        SCOPED_TRACE(option);
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int full = open("/dev/full", O_WRONLY);
+            if (full < 0) _exit(99);
+            dup2(full, STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
+            _exit(runCommandLine({option}));
+        }
+        close(err[1]);
+        std::string said;
+        char buf[256];
+        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+        close(err[0]);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(said.find("cannot write to standard output"), std::string::npos) << said;
     }
 }
 
