@@ -13,6 +13,8 @@ constexpr int kMinWidth = 64, kMinHeight = 48, kMaxSide = 16384;
 // A place beyond this is no desktop's.
 constexpr int kMaxOffset = 65536;
 
+bool placeInReason(int x, int y) { return x > -kMaxOffset && x < kMaxOffset && y > -kMaxOffset && y < kMaxOffset; }
+
 void setIfChanged(eng::SettingsStore& store, const char* key, int32_t value) {
     if (!store.hasKey(key) || store.getIntegerForKey(key) != value) store.setIntegerForKey(key, value);
 }
@@ -33,7 +35,7 @@ void recallWindow(const eng::SettingsStore& store, eng::PlatformConfig& config, 
     }
     if (store.hasKey(kWindowXKey) && store.hasKey(kWindowYKey)) {
         const int x = store.getIntegerForKey(kWindowXKey), y = store.getIntegerForKey(kWindowYKey);
-        if (x > -kMaxOffset && x < kMaxOffset && y > -kMaxOffset && y < kMaxOffset) {
+        if (placeInReason(x, y)) {
             config.windowPlaced = true;
             config.windowX = x;
             config.windowY = y;
@@ -46,8 +48,14 @@ void rememberWindow(eng::SettingsStore& store, const eng::WindowGeometry& window
     if (window.width > 0 && window.height > 0) {
         setIfChanged(store, kWindowWidthKey, window.width);
         setIfChanged(store, kWindowHeightKey, window.height);
-        setIfChanged(store, kWindowXKey, window.x);
-        setIfChanged(store, kWindowYKey, window.y);
+        if (placeInReason(window.x, window.y)) {
+            setIfChanged(store, kWindowXKey, window.x);
+            setIfChanged(store, kWindowYKey, window.y);
+        } else {
+            // Never placed (started full screen, centred): centred next time too.
+            for (const char* key : {kWindowXKey, kWindowYKey})
+                if (store.hasKey(key)) store.deleteKey(key);
+        }
     }
     setIfChanged(store, kFullscreenKey, window.fullscreen ? 1 : 0);
 }

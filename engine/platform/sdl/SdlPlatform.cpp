@@ -222,8 +222,9 @@ bool SdlPlatform::createWindow(std::string* why) {
     m_fullscreen = !m_config.headless && m_config.fullscreen;
     m_windowedWidth = w; // what leaving full screen returns to
     m_windowedHeight = h;
+    // Out of full screen the window goes where it was asked to (centred, unless placed).
     SDL_GetWindowPosition(m_window.get(), &m_windowedX, &m_windowedY);
-    if (m_fullscreen && x != int(SDL_WINDOWPOS_CENTERED)) {
+    if (m_fullscreen) {
         m_windowedX = x;
         m_windowedY = y;
     }
