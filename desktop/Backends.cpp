@@ -30,7 +30,7 @@ std::unique_ptr<eng::AudioBackend> chooseAudio(const BackendChoice& choice) {
     // Headless runs have no sound device by design; requests are recorded all the same.
     if (choice.platform.headless) return std::make_unique<eng::NullAudioBackend>();
     if (choice.mute) {
-        eng::Log::write("audio: no sound device (muted); playing silently");
+        eng::Log::debug("audio: no sound device (muted); playing silently");
         return std::make_unique<eng::NullAudioBackend>();
     }
     std::string reason;

@@ -1,7 +1,10 @@
 #include "Cli.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <set>
 
 namespace desktop {
 namespace {
@@ -16,12 +19,18 @@ bool parseLong(const char* s, long& out) {
     return true;
 }
 
+// The options that take no value (a "--name=value" form of these is an error).
+const std::set<std::string> kFlags = {"--headless", "--jungle",    "--fullscreen", "--mute",     "--software",
+                                      "--debug-draw", "--no-vsync", "--verbose",    "--help",     "--version"};
+
 } // namespace
 
 std::string usageText() {
     return "usage: mirelock3 [options]\n"
            "\n"
            "Plays Mirelock3 in a window; the options below also drive headless runs.\n"
+           "An option's value may follow it as the next word or after '=' (--level=3);\n"
+           "'--' ends the options.\n"
            "\n"
            "  --headless            no window, no sound device, fixed 1/60 s frames as fast as possible\n"
            "  --frames N            quit after N frames\n"
@@ -51,14 +60,35 @@ std::string usageText() {
            "  --window WxH          window size in pixels (default 1024x768)\n"
            "  --fullscreen          start full screen (F11 toggles)\n"
            "  --mute                no sound device\n"
-           "  --software            use the software renderer\n"
+           "  --software            use the software renderer (no OpenGL is loaded)\n"
+           "  --no-vsync            do not wait for the display's refresh when showing a frame\n"
+           "                        (frames still come at 60 per second)\n"
            "  --debug-draw          show the physics shapes (F3 toggles)\n"
-           "  --help                this text\n"
-           "  --version             the version\n";
+           "  --verbose             the log goes to the terminal (stderr) instead of the log file\n"
+           "                        $XDG_STATE_HOME/mirelock3/mirelock3.log (else ~/.local/state/...)\n"
+           "  -h, --help            this text\n"
+           "  -V, --version         the version\n"
+           "\n"
+           "Keys: F2 the options overlay (music and effects volume: Up/Down pick, Left/Right\n"
+           "change, F2 or Escape close; the mouse works too), F11 full screen, F3 physics shapes.\n"
+           "The window's size, place and full screen, and the volumes, are remembered.\n"
+           "Gamepads: the left stick or the D-pad steer the menus, A jumps, B rolls, Start\n"
+           "pauses; unplugging a pad in a level pauses it. Mappings for pads SDL does not know\n"
+           "are read from gamecontrollerdb.txt in the resource folder and the data folder, and\n"
+           "from the SDL_GAMECONTROLLERCONFIG environment variable.\n";
 }
 
 ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
+    // "--name=value" carries the option's first value in the same word; `inline` holds it
+    // until the option takes it, and an option that takes none must not be given one.
+    std::optional<std::string> inlineValue;
+    std::string heldValue; // what need() returned last, kept alive for the caller
     auto need = [&](int& i, const char* opt) -> const char* {
+        if (inlineValue) {
+            heldValue = *inlineValue;
+            inlineValue.reset();
+            return heldValue.c_str();
+        }
         if (i + 1 >= argc) {
             error = std::string(opt) + " needs a value";
             return nullptr;
@@ -66,11 +96,33 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::s
         return argv[++i];
     };
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+        std::string a = argv[i];
+        inlineValue.reset();
+        if (a == "--") {
+            // The options end here; the launcher takes no other arguments.
+            if (i + 1 < argc) {
+                error = "unexpected argument '" + std::string(argv[i + 1]) + "'";
+                return ParseResult::Error;
+            }
+            break;
+        }
+        if (a.rfind("--", 0) == 0) {
+            if (const size_t eq = a.find('='); eq != std::string::npos) {
+                inlineValue = a.substr(eq + 1);
+                a.erase(eq);
+            }
+        } else if (a != "-h" && a != "-V") {
+            error = a.size() > 1 && a[0] == '-' ? "unknown option '" + a + "'" : "unexpected argument '" + a + "'";
+            return ParseResult::Error;
+        }
         const char* v = nullptr;
         long n = 0;
+        if (inlineValue && kFlags.count(a)) {
+            error = a + " takes no value";
+            return ParseResult::Error;
+        }
         if (a == "--help" || a == "-h") return ParseResult::Help;
-        if (a == "--version") return ParseResult::Version;
+        if (a == "--version" || a == "-V") return ParseResult::Version;
         if (a == "--headless") {
             out.headless = true;
         } else if (a == "--frames") {
@@ -149,14 +201,20 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::s
             }
             out.windowWidth = w;
             out.windowHeight = h;
+            out.windowGiven = true;
         } else if (a == "--fullscreen") {
             out.fullscreen = true;
+            out.fullscreenGiven = true;
         } else if (a == "--mute") {
             out.mute = true;
         } else if (a == "--software") {
             out.software = true;
         } else if (a == "--debug-draw") {
             out.debugDraw = true;
+        } else if (a == "--no-vsync") {
+            out.vsync = false;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else {
             error = "unknown option '" + a + "'";
             return ParseResult::Error;

@@ -25,6 +25,9 @@ struct Options {
     bool jungle = false;
     int windowWidth = 1024, windowHeight = 768;
     bool fullscreen = false, mute = false, software = false, debugDraw = false;
+    bool windowGiven = false, fullscreenGiven = false; // --window / --fullscreen given: not the remembered ones
+    bool vsync = true;    // --no-vsync turns it off
+    bool verbose = false; // --verbose: the log to stderr, no log file
     int previewLevel = 0;    // --preview N FILE: draw city level N into FILE instead of playing
     std::string previewFile;
 };

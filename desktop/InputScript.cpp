@@ -45,6 +45,7 @@ constexpr NamedKey kKeys[] = {
     {"Y", eng::KeyCode::KEY_Y},            {"N", eng::KeyCode::KEY_N},
     {"A", eng::KeyCode::KEY_A},
     {"Menu", eng::KeyCode::KEY_MENU},
+    {"F2", eng::KeyCode::KEY_F2}, // the launcher's options overlay, not the game's
 };
 
 constexpr const char* kEvents = "down, move, up, back, key, background, foreground, focus";

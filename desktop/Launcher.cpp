@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdlib.h>
 #include <filesystem>
@@ -18,9 +19,12 @@
 #include "Backends.h"
 #include "InputScript.h"
 #include "LevelPreview.h"
+#include "LogFile.h"
+#include "OptionsOverlay.h"
 #include "app/LevelShortcuts.h"
 #include "Product.h"
 #include "Snapshot.h"
+#include "WindowMemory.h"
 #include "assets/FileUtils.h"
 #include "assets/Font.h"
 #include "audio/AudioEngine.h"
@@ -86,6 +90,16 @@ public:
 private:
     std::ofstream m_out;
 };
+
+// SDL's gamepad mapping databases, read in this order (a later one wins): the resource
+// folders' (the last searched first), then the player's own in the data folder.
+std::vector<std::string> gamepadMappingFiles(const Options& opt) {
+    std::vector<std::string> files;
+    const auto roots = eng::FileUtils::getInstance().searchRoots();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) files.push_back(*it + "/" + kGamepadMappingFile);
+    files.push_back((opt.dataDir.empty() ? defaultDataDir() : opt.dataDir) + "/" + kGamepadMappingFile);
+    return files;
+}
 
 // The platform's exit dialog on the desktop: the engine-drawn "Quit Mirelock3?" prompt;
 // its yes ends the run.
@@ -168,14 +182,18 @@ private:
     std::unique_ptr<eng::Platform>& m_platform = m_backends.platform;
     std::optional<EngineServices> m_services; // the run's audio and font backends, in the engine
     GameApp m_app;
+    std::optional<OptionsOverlay> m_overlay; // F2, over every screen
     JsonLinesWriter m_dumpLines;
     bool m_quit = false;
     long m_frame = 0;
 };
 
 GameRun::~GameRun() {
+    eng::WindowGeometry window;
+    if (m_store && m_platform && m_platform->windowGeometry(window)) rememberWindow(*m_store, window);
     AdsPrioritywrapper::setClock(nullptr);
     if (Director::hasInstance()) Director::getInstance()->setInputObserver(nullptr);
+    if (Director::hasInstance()) Director::getInstance()->setInputFilter(nullptr);
     Director::purge();
     m_services.reset();
     m_platform.reset();
@@ -286,6 +304,11 @@ int GameRun::startBackends() {
     choice.platform.fullscreen = m_opt.fullscreen;
     choice.platform.softwareRender = m_opt.software;
     choice.platform.icon = eng::FileUtils::getInstance().fullPathForFilename(kWindowIcon);
+    choice.platform.vsync = m_opt.vsync;
+    if (!m_opt.headless) {
+        recallWindow(*m_store, choice.platform, m_opt.windowGiven, m_opt.fullscreenGiven);
+        choice.platform.gamepadMappingFiles = gamepadMappingFiles(m_opt);
+    }
     choice.pictures = !m_opt.screenshotFile.empty() || !m_opt.windowScreenshotFile.empty() || m_opt.screenshotEvery > 0 ||
                       (m_hooks && m_hooks->pictures);
     choice.mute = m_opt.mute;
@@ -298,6 +321,7 @@ int GameRun::startBackends() {
         return 1;
     }
     m_services.emplace(m_backends);
+    m_overlay.emplace(m_store.get(), eng::AudioEngine::getInstance());
 
     auto& audio = eng::AudioEngine::getInstance();
     audio.clearRequests();
@@ -325,6 +349,7 @@ void GameRun::connectCallbacks() {
     Director* director = Director::getInstance();
     director->setCurrentFrame(0);
     director->setDebugDrawEnabled(m_opt.debugDraw);
+    director->setInputFilter([this](const eng::InputEvent& e) { return m_overlay->filter(e); });
 
     eng::PlatformCallbacks callbacks;
     callbacks.onQuit = [this] { m_quit = true; };
@@ -439,6 +464,7 @@ void GameRun::playFrames() {
         if (draw && director->isAnimating()) {
             m_platform->beginFrame();
             director->drawScene(*m_platform->renderer());
+            m_overlay->draw(*m_platform->renderer());
             m_platform->endFrame();
         }
         if (everyShot && m_platform->canRender()) {
@@ -468,6 +494,7 @@ int GameRun::finish() {
                 // Windowed runs drew every frame; make sure the last one is there.
                 m_platform->beginFrame();
                 director->drawScene(*m_platform->renderer());
+                m_overlay->draw(*m_platform->renderer());
                 m_platform->endFrame();
             }
             if (!m_opt.screenshotFile.empty() && !m_platform->saveScreenshot(m_opt.screenshotFile, &error)) {
@@ -505,21 +532,42 @@ int runGame(const Options& options, const RunHooks* hooks) {
     return run.run();
 }
 
+namespace {
+
+// After --help or --version: whether all of it reached standard output (a full disk, a
+// closed pipe), said on stderr when not.
+bool stdoutWritten() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "mirelock3: cannot write to standard output: %s\n", std::strerror(errno));
+    std::clearerr(stdout);
+    return false;
+}
+
+} // namespace
+
 int runCommandLine(int argc, const char* const* argv) {
     Options options;
     std::string error;
     switch (parseOptions(argc, argv, options, error)) {
     case ParseResult::Help:
         std::fputs(usageText().c_str(), stdout);
-        return 0;
+        return stdoutWritten() ? 0 : 1;
     case ParseResult::Version:
         std::printf("mirelock3 %s\n", MIRELOCK_VERSION);
-        return 0;
+        return stdoutWritten() ? 0 : 1;
     case ParseResult::Error:
         std::fprintf(stderr, "mirelock3: %s\n\n%s", error.c_str(), usageText().c_str());
         return 2;
     case ParseResult::Run:
         break;
+    }
+    // A player's run keeps the terminal quiet: the log goes to its file (see LogFile).
+    LogFile logFile;
+    if (options.verbose) {
+        logFile.useTerminal();
+    } else if (!logFile.open(LogFile::defaultDir(kDataFolderName), kLogFileName, &error)) {
+        std::fprintf(stderr, "mirelock3: no log file (%s); the log goes to the terminal\n", error.c_str());
+        logFile.useTerminal();
     }
     if (options.previewLevel > 0) return runPreview(options);
     return runGame(options);

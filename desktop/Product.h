@@ -10,6 +10,10 @@ inline constexpr const char* kWindowTitle = "Mirelock3";
 inline constexpr const char* kWindowIcon = "mirelock3_icon.png";
 // The settings store's folder inside the user's data directory (see defaultDataDir).
 inline constexpr const char* kDataFolderName = "mirelock3";
+// The log file's name inside the user's state folder (LogFile::defaultDir).
+inline constexpr const char* kLogFileName = "mirelock3.log";
+// SDL's gamepad mapping database, looked for in the resource and data folders.
+inline constexpr const char* kGamepadMappingFile = "gamecontrollerdb.txt";
 // The resource folder built or installed with the binary, searched after any --resources.
 inline constexpr const char* kResourceDir = MIRELOCK_RESOURCE_DIR;
 

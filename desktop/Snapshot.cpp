@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "services/DesktopInterfaceManager.h"
+#include "LauncherSettings.h"
 #include "game/SnapshotReport.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
@@ -91,18 +92,21 @@ json makeSnapshot(long frame, const eng::SettingsStore* store) {
     snap["scene"] = scene ? json(scene->kindName()) : json(nullptr);
     snap["resources"] = eng::FileUtils::getInstance().searchRoots(); // searched in this order
 
-    json settings = json::object();
+    // The game's settings, and apart from them the launcher's own (window, volumes).
+    json settings = json::object(), launcher = json::object();
     if (store) {
         for (const auto& e : store->entries()) {
+            json& into = e.key.rfind(kLauncherKeyPrefix, 0) == 0 ? launcher : settings;
             if (std::holds_alternative<bool>(e.value))
-                settings[e.key] = std::get<bool>(e.value);
+                into[e.key] = std::get<bool>(e.value);
             else if (std::holds_alternative<int32_t>(e.value))
-                settings[e.key] = std::get<int32_t>(e.value);
+                into[e.key] = std::get<int32_t>(e.value);
             else
-                settings[e.key] = shortestDecimal(std::get<float>(e.value));
+                into[e.key] = shortestDecimal(std::get<float>(e.value));
         }
     }
     snap["settings"] = settings;
+    snap["launcher"] = launcher;
 
     json audio = json::array();
     for (const auto& r : eng::AudioEngine::getInstance().requests())

@@ -107,7 +107,7 @@ void jniLog(const char* format, ...) {
 #if defined(__ANDROID__)
     __android_log_write(ANDROID_LOG_INFO, "JNI", line);
 #else
-    eng::Log::write(std::string("JNI: ") + line);
+    eng::Log::debug(std::string("JNI: ") + line);
 #endif
 }
 

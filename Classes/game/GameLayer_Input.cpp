@@ -59,20 +59,20 @@ void GameLayer::onKeyReleased(eng::KeyCode key, eng::Event*) {
     playGameEffect("sfx-click.mp3");
     if (!m_shopFromGame && !m_livesPrompt) {
         if (m_levelFailed || m_levelEnd) {
-            eng::Log::write("onHomeBtnClicked");
+            eng::Log::debug("onHomeBtnClicked");
             onHomeBtnClicked(nullptr);
         } else if (!m_paused) {
-            eng::Log::write("onPauseBtnClicked");
+            eng::Log::debug("onPauseBtnClicked");
             onPauseBtnClicked(nullptr);
         } else {
-            eng::Log::write("onResumeBtnClicked");
+            eng::Log::debug("onResumeBtnClicked");
             onResumeBtnClicked(nullptr);
         }
         return;
     }
     if (m_shopFromGame) {
         // The shop opened over the pause screen closes; the pause screen stays up.
-        eng::Log::write("CallBackFromShopScene");
+        eng::Log::debug("CallBackFromShopScene");
         CallBackFromShopScene();
         onPauseBtnClicked(nullptr);
     }

@@ -26,6 +26,18 @@ public:
     virtual void stopAllEffects() = 0;
     virtual void pauseMusic() {}
     virtual void resumeMusic() {}
+    // The device's own levels, 0 (silent) to 1 (as recorded): music, and every effect on
+    // top of its gain. The player sets them (the desktop's options); the game's sound
+    // and music switches stay what decides whether anything plays at all.
+    virtual void setVolumes(float music, float effects) {
+        m_musicVolume = music;
+        m_effectsVolume = effects;
+    }
+    float musicVolume() const { return m_musicVolume; }
+    float effectsVolume() const { return m_effectsVolume; }
+
+protected:
+    float m_musicVolume = 1, m_effectsVolume = 1;
 };
 
 // No sound device: plays nothing, but keeps the state a device would have, so a run

@@ -10,12 +10,13 @@ namespace {
 
 struct Recent {
     std::string line;
+    Log::Level level = Log::Level::Notice;
     size_t repeats = 0;  // times written again after the first
     size_t reported = 0; // repeats already reported
 };
 
 struct LogState {
-    std::vector<std::pair<int, Log::Sink>> sinks;
+    std::vector<std::pair<int, Log::LevelSink>> sinks;
     std::deque<std::string> kept;
     std::deque<Recent> recent; // oldest first
     int nextId = 1;
@@ -37,20 +38,20 @@ std::string capped(const std::string& line, size_t limit) {
     return line.substr(0, cut) + kEllipsis;
 }
 
-void emit(const std::string& line) {
+void emit(Log::Level level, const std::string& line) {
     LogState& s = state();
     if (s.echo) std::fprintf(stderr, "%s\n", line.c_str());
     s.kept.push_back(line);
     if (s.kept.size() > Log::kKeptLines) s.kept.pop_front();
     // Copy: a sink may remove itself or others while being called.
     auto sinks = s.sinks;
-    for (auto& entry : sinks) entry.second(line);
+    for (auto& entry : sinks) entry.second(level, line);
 }
 
 void reportRepeats(Recent& r) {
     if (r.repeats == r.reported) return;
     r.reported = r.repeats;
-    emit(capped(std::string(kEllipsis) + " repeated " + std::to_string(r.repeats) + " times: " + r.line,
+    emit(r.level, capped(std::string(kEllipsis) + " repeated " + std::to_string(r.repeats) + " times: " + r.line,
                 Log::kMaxLineBytes));
 }
 
@@ -60,11 +61,9 @@ bool isPowerOfTen(size_t n) {
     return n == 1;
 }
 
-} // namespace
-
-void Log::write(const std::string& text) {
+void writeAt(Log::Level level, const std::string& text) {
     LogState& s = state();
-    std::string line = capped(text, kMaxLineBytes);
+    std::string line = capped(text, Log::kMaxLineBytes);
     for (auto it = s.recent.begin(); it != s.recent.end(); ++it) {
         if (it->line != line) continue;
         Recent r = std::move(*it);
@@ -73,14 +72,19 @@ void Log::write(const std::string& text) {
         s.recent.push_back(std::move(r)); // a flooding line stays in the window
         return;
     }
-    s.recent.push_back(Recent{line});
-    if (s.recent.size() > kRecentLines) {
+    s.recent.push_back(Recent{line, level});
+    if (s.recent.size() > Log::kRecentLines) {
         Recent old = std::move(s.recent.front());
         s.recent.pop_front();
         reportRepeats(old);
     }
-    emit(line);
+    emit(level, line);
 }
+
+} // namespace
+
+void Log::write(const std::string& text) { writeAt(Level::Notice, text); }
+void Log::debug(const std::string& text) { writeAt(Level::Debug, text); }
 
 void Log::flushRepeats() {
     for (auto& r : state().recent) reportRepeats(r);
@@ -101,6 +105,10 @@ void Log::writef(const char* fmt, ...) {
 }
 
 int Log::addSink(Sink sink) {
+    return addSink(LevelSink([sink = std::move(sink)](Level, const std::string& line) { sink(line); }));
+}
+
+int Log::addSink(LevelSink sink) {
     LogState& s = state();
     int id = s.nextId++;
     s.sinks.emplace_back(id, std::move(sink));
@@ -125,6 +133,7 @@ std::vector<std::string> Log::lines() {
 void Log::clearLines() { state().kept.clear(); }
 
 void Log::setEcho(bool echo) { state().echo = echo; }
+bool Log::isEchoing() { return state().echo; }
 
 LogCapture::LogCapture() {
     Log::resetRepeats();

@@ -105,6 +105,7 @@ public:
 
     // --- the frame ---
     void queueInput(const InputEvent& e) {
+        if (m_inputFilter && m_inputFilter(e)) return;
         if (m_inputObserver) m_inputObserver(e);
         m_input.push_back(e);
     }
@@ -117,6 +118,10 @@ public:
     long getCurrentFrame() const { return m_currentFrame; }
     // Sees every input event queued (the launcher records a run's input with it).
     void setInputObserver(std::function<void(const InputEvent&)> observer) { m_inputObserver = std::move(observer); }
+    // Sees every input event before anything else; an event it returns true for is its
+    // own and goes no further (neither to the observer nor to the scenes). The launcher's
+    // options overlay takes the input this way while it is up.
+    void setInputFilter(std::function<bool(const InputEvent&)> filter) { m_inputFilter = std::move(filter); }
     // A node drawn over every scene (debug overlay, dialogs); not part of any scene.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return m_notification.get(); }
@@ -168,6 +173,7 @@ private:
     long m_totalFrames = 0;
     long m_currentFrame = 0;
     std::function<void(const InputEvent&)> m_inputObserver;
+    std::function<bool(const InputEvent&)> m_inputFilter;
     bool m_paused = false;
     bool m_animating = true;
     bool m_quitRequested = false;

@@ -72,6 +72,7 @@ enum class KeyCode {
     KEY_RIGHT_ARROW,
     KEY_UP_ARROW,
     KEY_DOWN_ARROW,
+    KEY_F2, // the desktop launcher's options overlay
     KEY_F3,
     KEY_F11,
     KEY_P,

@@ -19,8 +19,23 @@ struct PlatformConfig {
     int windowWidth = 1024, windowHeight = 768; // window size in pixels (the picture keeps its shape in it)
     bool fullscreen = false;
     bool headless = false;     // no window; draw off-screen (if at all)
-    bool softwareRender = false; // force the software renderer
+    bool softwareRender = false; // force the software renderer; no GL library is loaded then
     std::string icon;          // an image file for the window's icon; empty: the system's default
+    bool vsync = true;         // wait for the display's refresh when presenting, where the driver can
+    // Where the window's top-left corner goes on the desktop, in screen points; centred
+    // when not placed (and wherever a window manager puts it, in the end).
+    bool windowPlaced = false;
+    int windowX = 0, windowY = 0;
+    // Gamepad mapping databases (SDL's gamecontrollerdb.txt format) read in this order, a
+    // later mapping of a pad replacing an earlier one; files that do not exist are skipped.
+    std::vector<std::string> gamepadMappingFiles;
+};
+
+// The window as the player left it: its size and place out of full screen, and whether
+// it is full screen.
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool fullscreen = false;
 };
 
 // What the platform reports besides input: the window closing, the app going to the
@@ -68,6 +83,11 @@ public:
                              std::string* error) {
         (void)path, (void)rgba, (void)width, (void)height;
         if (error) *error = "this platform cannot write pictures";
+        return false;
+    }
+    // The window's geometry now; false when there is no window (headless, null platform).
+    virtual bool windowGeometry(WindowGeometry& out) const {
+        (void)out;
         return false;
     }
     // Blocks until the next frame is due (windowed pacing at `interval` seconds) and

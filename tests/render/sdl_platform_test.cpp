@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "RenderTestSupport.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "actions/Action.h"
 #include "assets/FileUtils.h"
@@ -229,6 +232,166 @@ TEST_F(PlatformInputTest, GamepadButtonsArriveAsTheKeysTheyStandFor) {
     EXPECT_EQ(m_log, (std::vector<std::string>{"key-down SPACE", "key-up SPACE", "key-down DOWN", "key-up DOWN",
                                                "key-down P", "key-down BACK", "key-down UP", "key-down DOWN",
                                                "key-down LEFT", "key-down RIGHT"}));
+}
+
+// Pads plugged in and out through SDL's virtual joysticks, on a window of the dummy video
+// driver: what their buttons and left stick say, the mapping sources, and an unplug.
+class PadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::purge();
+        // SDL drops a pad's input while no window has the keyboard focus, and the dummy
+        // driver's window never gets it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        auto scene = eng::Scene::create();
+        scene->addChild(recordingLayer(m_log));
+        eng::Director::getInstance()->runWithScene(scene.get());
+    }
+    void TearDown() override {
+        stop();
+        eng::Director::purge();
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+    }
+    // Pads go with the platform, which holds SDL's joysticks (a pad plugged in while it runs).
+    void stop() {
+        for (SDL_Joystick* j : m_opened) SDL_JoystickClose(j);
+        m_opened.clear();
+        while (SDL_NumJoysticks() > 0 && SDL_JoystickIsVirtual(0)) SDL_JoystickDetachVirtual(0);
+        m_platform.reset();
+    }
+    // Plugs in a pad of `type` with SDL's standard buttons and axes; its instance id.
+    SDL_JoystickID attach(SDL_JoystickType type, const char* name) {
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = Uint16(type);
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.vendor_id = 0x1234;
+        d.name = name;
+        const int index = SDL_JoystickAttachVirtualEx(&d);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        SDL_Joystick* j = SDL_JoystickOpen(index);
+        m_opened.push_back(j);
+        return SDL_JoystickInstanceID(j);
+    }
+    // The pad's GUID as mapping databases write it: without the name's checksum (SDL
+    // matches such a line to the pad by its name).
+    std::string guid(SDL_JoystickType type, const char* name) {
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+        const SDL_JoystickID id = attach(type, name);
+        char text[64];
+        SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(SDL_JoystickFromInstanceID(id)), text, sizeof text);
+        stop();
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        std::string out = text;
+        out.replace(4, 4, "0000");
+        return out;
+    }
+    void startWindow(const std::vector<std::string>& mappingFiles) {
+        eng::PlatformConfig config;
+        config.softwareRender = true;
+        config.windowWidth = 512;
+        config.windowHeight = 384;
+        config.gamepadMappingFiles = mappingFiles;
+        m_platform = std::make_unique<eng::SdlPlatform>();
+        std::string error;
+        ASSERT_TRUE(m_platform->init(config, &error)) << error;
+        eng::PlatformCallbacks cb;
+        cb.onFocusLost = [this] { m_calls.push_back("focus-lost"); };
+        m_platform->setCallbacks(std::move(cb));
+        frame();
+        m_log.clear();
+    }
+    void frame() {
+        m_platform->pollEvents(*eng::Director::getInstance());
+        eng::Director::getInstance()->mainLoop(1.0f / 60.0f);
+    }
+    SDL_Joystick* stick(SDL_JoystickID id) { return SDL_JoystickFromInstanceID(id); }
+    void unplug(SDL_JoystickID id) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) != id) continue;
+            ASSERT_EQ(SDL_JoystickDetachVirtual(i), 0) << SDL_GetError();
+            return;
+        }
+    }
+
+    std::unique_ptr<eng::SdlPlatform> m_platform;
+    std::vector<SDL_Joystick*> m_opened;
+    std::vector<std::string> m_log, m_calls;
+};
+
+TEST_F(PadTest, TheLeftStickIsTheDpadAndAnUnpluggedPadLetsGoAndPauses) {
+    startWindow({});
+    const SDL_JoystickID pad = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, "test pad");
+    frame(); // plugged in: opened
+    m_log.clear();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> input;
+    };
+    const Step steps[] = {
+        {"the stick up", [&] { SDL_JoystickSetVirtualAxis(stick(pad), SDL_CONTROLLER_AXIS_LEFTY, -30000); }, {"key-down UP"}},
+        {"eased back, not yet let go", [&] { SDL_JoystickSetVirtualAxis(stick(pad), SDL_CONTROLLER_AXIS_LEFTY, -12000); }, {}},
+        {"straight across to down",
+         [&] { SDL_JoystickSetVirtualAxis(stick(pad), SDL_CONTROLLER_AXIS_LEFTY, 30000); },
+         {"key-up UP", "key-down DOWN"}},
+        {"back to the centre", [&] { SDL_JoystickSetVirtualAxis(stick(pad), SDL_CONTROLLER_AXIS_LEFTY, 0); }, {"key-up DOWN"}},
+        {"A held", [&] { SDL_JoystickSetVirtualButton(stick(pad), SDL_CONTROLLER_BUTTON_A, SDL_PRESSED); },
+         {"key-down SPACE"}},
+        {"and the stick left", [&] { SDL_JoystickSetVirtualAxis(stick(pad), SDL_CONTROLLER_AXIS_LEFTX, -32000); },
+         {"key-down LEFT"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        m_log.clear();
+        step.act();
+        frame();
+        EXPECT_EQ(m_log, step.input);
+        EXPECT_EQ(m_calls, std::vector<std::string>{});
+    }
+    m_log.clear();
+    unplug(pad);
+    frame();
+    std::sort(m_log.begin(), m_log.end());
+    EXPECT_EQ(m_log, (std::vector<std::string>{"key-up LEFT", "key-up SPACE"})) << "nothing stays held";
+    EXPECT_EQ(m_calls, std::vector<std::string>{"focus-lost"}) << "the level pauses as when the focus goes";
+}
+
+TEST_F(PadTest, APadSdlDoesNotKnowPlaysWithTheMappingFileOrTheEnvironmentsMapping) {
+    test::TempDir dir;
+    const std::string id = guid(SDL_JOYSTICK_TYPE_UNKNOWN, "odd pad");
+    // The file makes button 5 "b" (roll); the environment makes it "a" (jump) and wins.
+    dir.write("gamecontrollerdb.txt", "# a comment\n" + id + ",odd pad,b:b5,start:b6,platform:Linux,\n");
+    struct Case {
+        const char* name;
+        const char* env;
+        std::vector<std::string> files;
+        std::vector<std::string> input;
+    };
+    const Case cases[] = {
+        {"no mapping: not a gamepad", nullptr, {dir.file("missing.txt")}, {}},
+        {"the file's", nullptr, {dir.file("missing.txt"), dir.file("gamecontrollerdb.txt")}, {"key-down DOWN", "key-down P"}},
+        {"the environment's over the file's", "a:b5", {dir.file("gamecontrollerdb.txt")}, {"key-down SPACE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<test::ScopedEnv> env;
+        if (c.env) env.emplace("SDL_GAMECONTROLLERCONFIG", (id + ",odd pad," + c.env + ",platform:Linux,").c_str());
+        startWindow(c.files);
+        const SDL_JoystickID pad = attach(SDL_JOYSTICK_TYPE_UNKNOWN, "odd pad");
+        frame();
+        m_log.clear();
+        SDL_JoystickSetVirtualButton(stick(pad), 5, SDL_PRESSED);
+        SDL_JoystickSetVirtualButton(stick(pad), 6, SDL_PRESSED);
+        frame();
+        EXPECT_EQ(m_log, c.input);
+        SDL_JoystickSetVirtualButton(stick(pad), 5, SDL_RELEASED);
+        SDL_JoystickSetVirtualButton(stick(pad), 6, SDL_RELEASED);
+        frame();
+        stop();
+        m_log.clear();
+    }
 }
 
 TEST_F(PlatformInputTest, WindowEventsReachTheCallbacks) {
@@ -610,6 +773,25 @@ TEST_F(DisplayWindow, AWindowOfAnySizeScreenshotsWhatOffscreenDraws) {
     }
 }
 
+// Vsync is asked for unless turned off; frames are paced by the clock either way, one
+// 1/60 s interval a frame (FramePacer above).
+TEST_F(DisplayWindow, VsyncIsOnUnlessTurnedOff) {
+    for (bool vsync : {true, false}) {
+        SCOPED_TRACE(vsync ? "default" : "--no-vsync");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        eng::PlatformConfig config;
+        config.vsync = vsync;
+        eng::SdlPlatform platform;
+        std::string error;
+        ASSERT_TRUE(platform.init(config, &error)) << error;
+        SDL_RendererInfo info{};
+        ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(platform.window()), &info), 0) << SDL_GetError();
+        EXPECT_EQ(platform.hasVsync(), vsync);
+        EXPECT_EQ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0, vsync);
+        eng::Director::purge();
+    }
+}
+
 TEST_F(DisplayWindow, F11TogglesFullscreen) {
     auto platform = openWindow(1024, 768);
     ASSERT_TRUE(platform && platform->canRender());
@@ -621,6 +803,34 @@ TEST_F(DisplayWindow, F11TogglesFullscreen) {
         platform->pollEvents(*director);
         EXPECT_EQ(platform->isFullscreen(), expected);
     }
+}
+
+// The software renderer draws into the window's own memory: no GL library comes into
+// the process (SDL would otherwise load the whole GL stack to decide how to show it).
+TEST(DisplaySoftwareWindow, LoadsNoGlLibrary) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "needs a display (ctest runs it under Xvfb)";
+    auto glMapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find("libGL") != std::string::npos || line.find("libEGL") != std::string::npos ||
+                line.find("_dri.so") != std::string::npos)
+                return line;
+        return std::string();
+    };
+    if (!glMapped().empty()) GTEST_SKIP() << "an earlier test of this process loaded GL";
+    test::ScopedEnv x11("SDL_VIDEODRIVER", "x11");
+    eng::Director::purge();
+    eng::PlatformConfig config;
+    config.softwareRender = true;
+    eng::SdlPlatform platform;
+    std::string error;
+    ASSERT_TRUE(platform.init(config, &error)) << error;
+    EXPECT_EQ(platform.renderDriver(), "software");
+    platform.beginFrame();
+    platform.endFrame();
+    EXPECT_EQ(glMapped(), "");
+    eng::Director::purge();
 }
 
 } // namespace

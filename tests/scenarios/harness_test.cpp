@@ -369,6 +369,54 @@ TEST(Harness, OptionParsing) {
     EXPECT_EQ(o.seed, 9u);
 }
 
+// The forms a player types: a value after '=' or as the next word, '--' ending the
+// options, the short forms; and what is wrong said in words.
+TEST(Harness, OptionFormsAsAUserTypesThem) {
+    struct Case {
+        std::vector<const char*> args;
+        desktop::ParseResult result;
+        const char* error = ""; // the start of the message, for errors
+    };
+    using R = desktop::ParseResult;
+    const Case cases[] = {
+        {{"--level=3", "--data-dir=/tmp/a=b", "--set=Life=5", "--window=800x600"}, R::Run},
+        {{"--screenshot-every=5", "shots", "--preview=2", "p.png"}, R::Run},
+        {{"--headless", "--"}, R::Run},
+        {{"--", "--headless"}, R::Error, "unexpected argument '--headless'"},
+        {{"level3"}, R::Error, "unexpected argument 'level3'"},
+        {{"-x"}, R::Error, "unknown option '-x'"},
+        {{"--headless=yes"}, R::Error, "--headless takes no value"},
+        {{"--level="}, R::Error, "--level needs a level number"},
+        {{"--level=25"}, R::Error, "--level needs a level number"},
+        {{"--no-vsync", "--verbose", "-h"}, R::Help},
+        {{"-V"}, R::Version},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"mirelock3"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        desktop::Options o;
+        std::string error;
+        SCOPED_TRACE(argv[1]);
+        EXPECT_EQ(desktop::parseOptions(int(argv.size()), argv.data(), o, error), c.result) << error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    const char* args[] = {"mirelock3", "--level=3", "--data-dir=/tmp/a=b", "--set=Life=5", "--window=800x600",
+                          "--screenshot-every=5", "shots", "--no-vsync", "--verbose", "--"};
+    desktop::Options o;
+    std::string error;
+    ASSERT_EQ(desktop::parseOptions(10, args, o, error), desktop::ParseResult::Run) << error;
+    EXPECT_EQ(o.level, 3);
+    EXPECT_EQ(o.dataDir, "/tmp/a=b");
+    EXPECT_EQ(o.settings, (std::vector<std::pair<std::string, std::string>>{{"Life", "5"}}));
+    EXPECT_EQ(o.windowWidth, 800);
+    EXPECT_TRUE(o.windowGiven);
+    EXPECT_EQ(o.screenshotEvery, 5);
+    EXPECT_EQ(o.screenshotDir, "shots");
+    EXPECT_FALSE(o.vsync);
+    EXPECT_TRUE(o.verbose);
+    EXPECT_TRUE(desktop::Options().vsync) << "vsync is on unless turned off";
+}
+
 TEST(Harness, AWindowWithNoDisplayStopsAndSaysHowToRunInstead) {
     Unset driver("SDL_VIDEODRIVER"), x11("DISPLAY"), wayland("WAYLAND_DISPLAY");
     test::TempDir dir;

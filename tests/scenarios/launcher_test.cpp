@@ -3,6 +3,10 @@
 // the run's audio and font backends), so the next run in the same process starts clean.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <optional>
 #include <string>
@@ -88,6 +92,64 @@ TEST(Launcher, EveryEarlyExitSaysWhyAndLeavesNothingBehind) {
     test::TempDir dir;
     EXPECT_EQ(runCommandLine(expand(with({"--dump", "{dir}/out.json"}), dir.path())), 0);
     EXPECT_TRUE(std::ifstream(dir.file("out.json")).good());
+}
+
+// A player's run from the terminal: nothing on stdout, each notice once on stderr, and the
+// log in the state folder; --verbose puts the log on the terminal instead of a file.
+TEST(Launcher, APlayersRunKeepsTheTerminalQuiet) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        test::TempDir dir;
+        dir.write("plain", "a file where a folder is expected");
+        test::ScopedEnv state("XDG_STATE_HOME", dir.file("state").c_str());
+        std::vector<std::string> args = {"--headless", "--frames=5", "--data-dir=" + dir.file("plain/data"), "--seed=1"};
+        if (verbose) args.push_back("--verbose");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = runCommandLine(args);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out, "");
+        const std::string notice = "progress is kept for this run only";
+        size_t said = 0;
+        for (size_t at = err.find(notice); at != std::string::npos; at = err.find(notice, at + 1)) ++said;
+        const std::string file = test::TempDir::read(dir.file("state/mirelock3/mirelock3.log"));
+        if (verbose) {
+            EXPECT_GE(said, 1u) << err;
+            EXPECT_EQ(file, "") << "no log file with --verbose";
+        } else {
+            EXPECT_EQ(said, 1u) << err;
+            EXPECT_NE(file.find(notice), std::string::npos) << file;
+        }
+    }
+}
+
+// --help or --version into a full disk is an error the user hears of, not a silent 0.
+TEST(Launcher, AnAnswerThatCannotBeWrittenIsAnError) {
+    for (const char* option : {"--help", "-V"}) {
+        SCOPED_TRACE(option);
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int full = open("/dev/full", O_WRONLY);
+            if (full < 0) _exit(99);
+            dup2(full, STDOUT_FILENO);
+            dup2(err[1], STDERR_FILENO);
+            _exit(runCommandLine({option}));
+        }
+        close(err[1]);
+        std::string said;
+        char buf[256];
+        for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+        close(err[0]);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(said.find("cannot write to standard output"), std::string::npos) << said;
+    }
 }
 
 } // namespace

@@ -68,7 +68,12 @@ unsigned SdlAudioBackend::playEffect(const std::string& path, bool loop, float /
     if (!c) return 0;
     const int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
     if (channel < 0) return 0; // every channel busy: the effect is dropped
-    Mix_Volume(channel, int(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+#if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
+    const float level = std::clamp(gain, 0.0f, 1.0f); // the master volume does the player's part
+#else
+    const float level = std::clamp(gain, 0.0f, 1.0f) * m_effectsVolume;
+#endif
+    Mix_Volume(channel, int(std::lround(level * MIX_MAX_VOLUME)));
     const float p = std::clamp(pan, -1.0f, 1.0f);
     // Equal at the centre, one side fading out towards the other.
     const auto left = Uint8(std::lround(255 * std::min(1.0f, 1.0f - p)));
@@ -81,6 +86,15 @@ void SdlAudioBackend::playMusic(const std::string& path, bool loop) {
     Mix_Music* m = music(path);
     if (!m) return;
     if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) Log::write("audio: " + path + ": cannot be played (" + Mix_GetError() + ")");
+}
+
+void SdlAudioBackend::setVolumes(float music, float effects) {
+    AudioBackend::setVolumes(std::clamp(music, 0.0f, 1.0f), std::clamp(effects, 0.0f, 1.0f));
+    // The mixer keeps the music's level for every later piece of music.
+    Mix_VolumeMusic(int(std::lround(m_musicVolume * MIX_MAX_VOLUME)));
+#if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
+    Mix_MasterVolume(int(std::lround(m_effectsVolume * MIX_MAX_VOLUME))); // effects playing now too
+#endif
 }
 
 void SdlAudioBackend::stopMusic() { Mix_HaltMusic(); }

@@ -32,6 +32,7 @@ public:
     void stopAllEffects() override;
     void pauseMusic() override;
     void resumeMusic() override;
+    void setVolumes(float music, float effects) override;
 
     // What the mixer is doing (tests).
     bool isMusicPlaying() const;

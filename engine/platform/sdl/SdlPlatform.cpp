@@ -2,7 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -29,6 +31,17 @@ int renderDriverIndex(const char* name) {
     return -1;
 }
 
+// Whether a window placed at (x, y) would show at least a corner of its title bar on one
+// of the displays now attached (a remembered place on a monitor since unplugged is not).
+bool onSomeDisplay(int x, int y, int w, int h) {
+    const SDL_Rect window{x, y, std::min(w, 64), std::min(h, 32)};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds{}, overlap{};
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&window, &bounds, &overlap)) return true;
+    }
+    return false;
+}
+
 KeyCode mapKey(const SDL_Keysym& key) {
     if (key.scancode == SDL_SCANCODE_AC_BACK) return KeyCode::KEY_BACK;
     switch (key.sym) {
@@ -45,6 +58,7 @@ KeyCode mapKey(const SDL_Keysym& key) {
     case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
     case SDLK_UP: return KeyCode::KEY_UP_ARROW;
     case SDLK_DOWN: return KeyCode::KEY_DOWN_ARROW;
+    case SDLK_F2: return KeyCode::KEY_F2;
     case SDLK_F3: return KeyCode::KEY_F3;
     case SDLK_F11: return KeyCode::KEY_F11;
     case SDLK_p: return KeyCode::KEY_P;
@@ -115,6 +129,11 @@ bool SdlPlatform::init(const PlatformConfig& config, std::string* error) {
     m_config = config;
     // SDL batches render commands only when asked to once a driver has been chosen.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The software renderer draws into the window's own surface. Left to itself SDL would
+    // make that surface a GL texture, and to decide so it loads the GL stack (libGL, the
+    // Mesa drivers: some 90 MB resident) even though nothing is drawn with GL.
+    if (m_config.softwareRender) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    else SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
 
     const char* envDriver = std::getenv("SDL_VIDEODRIVER");
     std::vector<std::string> videoDrivers{""}; // "": SDL's own choice (and SDL_VIDEODRIVER)
@@ -190,8 +209,12 @@ bool SdlPlatform::createWindow(std::string* why) {
     }
     const int w = m_config.windowWidth > 0 ? m_config.windowWidth : kDesignWidth;
     const int h = m_config.windowHeight > 0 ? m_config.windowHeight : kDesignHeight;
-    m_window.reset(
-        SDL_CreateWindow(m_config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (m_config.windowPlaced && !m_config.headless && onSomeDisplay(m_config.windowX, m_config.windowY, w, h)) {
+        x = m_config.windowX;
+        y = m_config.windowY;
+    }
+    m_window.reset(SDL_CreateWindow(m_config.title.c_str(), x, y, w, h, flags));
     if (!m_window) {
         *why += m_videoDriver + " window: " + SDL_GetError() + "; ";
         return false;
@@ -206,6 +229,12 @@ bool SdlPlatform::createWindow(std::string* why) {
     m_fullscreen = !m_config.headless && m_config.fullscreen;
     m_windowedWidth = w; // what leaving full screen returns to
     m_windowedHeight = h;
+    // Out of full screen the window goes where it was asked to (centred, unless placed).
+    SDL_GetWindowPosition(m_window.get(), &m_windowedX, &m_windowedY);
+    if (m_fullscreen) {
+        m_windowedX = x;
+        m_windowedY = y;
+    }
     return true;
 }
 
@@ -213,14 +242,24 @@ bool SdlPlatform::createRenderer(std::string* why) {
     std::vector<const char*> drivers{"opengl", "software"};
     if (m_config.softwareRender) drivers = {"software"};
     std::string glFailure;
+    // Vsync only where a window shows the frames; a driver that cannot wait for the
+    // refresh gets the renderer without it (frames are paced by the clock either way).
+    const Uint32 vsync = m_config.vsync && !m_config.headless ? SDL_RENDERER_PRESENTVSYNC : 0;
     for (const char* name : drivers) {
         const int index = renderDriverIndex(name);
-        SDL_Renderer* r = index >= 0 ? SDL_CreateRenderer(m_window.get(), index, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+        SDL_Renderer* r = nullptr;
+        if (index >= 0) r = SDL_CreateRenderer(m_window.get(), index, SDL_RENDERER_TARGETTEXTURE | vsync);
+        if (!r && index >= 0 && vsync) r = SDL_CreateRenderer(m_window.get(), index, SDL_RENDERER_TARGETTEXTURE);
         if (!r) {
             const std::string reason = index < 0 ? "not in this SDL" : SDL_GetError();
             if (std::string(name) == "opengl") glFailure = reason;
             *why += m_videoDriver + " " + name + ": " + reason + "; ";
             continue;
+        }
+        if (vsync) {
+            SDL_RendererInfo info{};
+            m_vsync = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+            if (!m_vsync) Log::debug(std::string("video: the ") + name + " renderer cannot wait for the refresh (no vsync)");
         }
         m_renderer = std::make_unique<SdlRenderer>(sdl::RendererPtr(r));
         if (!updateFrameSize()) {
@@ -336,8 +375,85 @@ void SdlPlatform::openGamepads() {
         return;
     }
     m_padsInit = true;
+    loadGamepadMappings();
     // Pads present now arrive as SDL_CONTROLLERDEVICEADDED events too; opening is idempotent.
     for (int i = 0; i < SDL_NumJoysticks(); ++i) openGamepad(i);
+}
+
+void SdlPlatform::loadGamepadMappings() {
+    for (const auto& file : m_config.gamepadMappingFiles) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        if (SDL_GameControllerAddMappingsFromFile(file.c_str()) < 0)
+            Log::write("input: gamepad mappings " + file + ": " + SDL_GetError());
+    }
+    // SDL read SDL_GAMECONTROLLERCONFIG when the subsystem started, before the files: read
+    // again, a mapping the player gave there wins over a file's for the same pad.
+    if (const char* env = std::getenv("SDL_GAMECONTROLLERCONFIG"); env && *env) {
+        std::istringstream lines(env);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] != '#' && SDL_GameControllerAddMapping(line.c_str()) < 0)
+                Log::write("input: SDL_GAMECONTROLLERCONFIG: " + std::string(SDL_GetError()));
+    }
+}
+
+void SdlPlatform::padKey(SDL_JoystickID pad, KeyCode key, bool down, Director& director) {
+    auto& held = m_padHeld[pad];
+    if (down) {
+        held.push_back(key);
+    } else {
+        const auto it = std::find(held.begin(), held.end(), key);
+        if (it == held.end()) return; // released already (the pad went, a stick let go)
+        held.erase(it);
+    }
+    director.queueInput({down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, 0, Vec2::ZERO, key});
+}
+
+void SdlPlatform::padStick(SDL_JoystickID pad, int axis, int value, Director& director) {
+    // Past half-way the stick is pushed; back under a quarter it is let go, so that a
+    // stick resting near the edge does not chatter.
+    constexpr int kPush = 16384, kLetGo = 8192;
+    int& direction = axis == SDL_CONTROLLER_AXIS_LEFTX ? m_sticks[pad].x : m_sticks[pad].y;
+    int now = direction;
+    if (value >= kPush) now = 1;
+    else if (value <= -kPush) now = -1;
+    else if (value > -kLetGo && value < kLetGo) now = 0;
+    if (now == direction) return;
+    // SDL's y axis points down: -1 is up.
+    auto keyOf = [axis](int d) {
+        if (axis == SDL_CONTROLLER_AXIS_LEFTX) return d < 0 ? KeyCode::KEY_LEFT_ARROW : KeyCode::KEY_RIGHT_ARROW;
+        return d < 0 ? KeyCode::KEY_UP_ARROW : KeyCode::KEY_DOWN_ARROW;
+    };
+    if (direction != 0) padKey(pad, keyOf(direction), false, director);
+    direction = now;
+    if (now != 0) padKey(pad, keyOf(now), true, director);
+}
+
+void SdlPlatform::padRemoved(SDL_JoystickID pad, Director& director) {
+    const bool wasOpen = m_pads.erase(pad) > 0;
+    // What the pad held is let go, as its buttons can no longer say so.
+    const std::vector<KeyCode> held = std::move(m_padHeld[pad]);
+    m_padHeld.erase(pad);
+    m_sticks.erase(pad);
+    for (KeyCode key : held) director.queueInput({InputEvent::Type::KeyUp, 0, Vec2::ZERO, key});
+    // A pad pulled out (or out of battery) mid-level pauses the game, as losing the window's
+    // focus does: the player cannot steer any more.
+    if (wasOpen && m_callbacks.onFocusLost) m_callbacks.onFocusLost();
+}
+
+bool SdlPlatform::windowGeometry(WindowGeometry& out) const {
+    if (!m_window || m_config.headless) return false;
+    out.fullscreen = m_fullscreen;
+    if (m_fullscreen) {
+        out.width = m_windowedWidth;
+        out.height = m_windowedHeight;
+        out.x = m_windowedX;
+        out.y = m_windowedY;
+    } else {
+        SDL_GetWindowSize(m_window.get(), &out.width, &out.height);
+        SDL_GetWindowPosition(m_window.get(), &out.x, &out.y);
+    }
+    return true;
 }
 
 void SdlPlatform::openGamepad(int deviceIndex) {
@@ -354,7 +470,10 @@ void SdlPlatform::openGamepad(int deviceIndex) {
 
 void SdlPlatform::setFullscreen(bool on) {
     if (!m_window || m_config.headless || on == m_fullscreen) return;
-    if (on) SDL_GetWindowSize(m_window.get(), &m_windowedWidth, &m_windowedHeight);
+    if (on) {
+        SDL_GetWindowSize(m_window.get(), &m_windowedWidth, &m_windowedHeight);
+        SDL_GetWindowPosition(m_window.get(), &m_windowedX, &m_windowedY);
+    }
     if (SDL_SetWindowFullscreen(m_window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::write(std::string("video: cannot switch fullscreen: ") + SDL_GetError());
         return;
@@ -362,8 +481,10 @@ void SdlPlatform::setFullscreen(bool on) {
     m_fullscreen = on;
     // Without a window manager SDL leaves the window at the screen's size: back to the
     // size it had, so any number of switches ends where it began.
-    if (!on && m_windowedWidth > 0 && m_windowedHeight > 0)
+    if (!on && m_windowedWidth > 0 && m_windowedHeight > 0) {
         SDL_SetWindowSize(m_window.get(), m_windowedWidth, m_windowedHeight);
+        SDL_SetWindowPosition(m_window.get(), m_windowedX, m_windowedY);
+    }
     updateFrameSize();
 }
 
@@ -495,17 +616,21 @@ void SdlPlatform::handleEvent(const SDL_Event& e, Director& director) {
     case SDL_CONTROLLERDEVICEADDED:
         if (m_padsInit) openGamepad(e.cdevice.which);
         break;
-    case SDL_CONTROLLERDEVICEREMOVED: m_pads.erase(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: padRemoved(e.cdevice.which, director); break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         // A gamepad's buttons are the keys they stand for, so they play and work the
         // menus exactly as those keys do.
         const KeyCode key = gamepadKey(e.cbutton.button);
         if (key == KeyCode::KEY_NONE) break;
-        queue(e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, 0, Vec2::ZERO,
-              key);
+        padKey(e.cbutton.which, key, e.type == SDL_CONTROLLERBUTTONDOWN, director);
         break;
     }
+    case SDL_CONTROLLERAXISMOTION:
+        // The left stick is a second D-pad.
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            padStick(e.caxis.which, e.caxis.axis, e.caxis.value, director);
+        break;
     default: break;
     }
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "input/EventDispatcher.h"
 #include "platform/Platform.h"
@@ -26,7 +27,9 @@ class SdlRenderer;
 
 // The key a gamepad button (SDL_GameControllerButton) stands for: A Space (jump, press the
 // focused button), B Down (roll while held), Start P (pause), Back the back key, the
-// D-pad the arrows (focus). KEY_NONE for the others.
+// D-pad the arrows (focus). KEY_NONE for the others. The left stick pushed past half-way
+// is the D-pad too. Whatever a pad holds is released when it goes, and a pad that goes
+// tells onFocusLost (the game pauses a level as when the window loses the focus).
 KeyCode gamepadKey(int button);
 
 class SdlPlatform : public Platform {
@@ -50,6 +53,7 @@ public:
     }
     bool saveWindowScreenshot(const std::string& path, std::string* error) override;
     float waitForNextFrame(double interval) override;
+    bool windowGeometry(WindowGeometry& out) const override;
 
     // Turns one SDL event into director input or a callback (pollEvents does this for
     // every pending event).
@@ -62,6 +66,8 @@ public:
     // fallback) and the render driver ("opengl", "software") in use.
     const std::string& videoDriver() const { return m_videoDriver; }
     std::string renderDriver() const;
+    // Whether presenting waits for the display's refresh.
+    bool hasVsync() const { return m_vsync; }
     SdlRenderer* sdlRenderer() const { return m_renderer.get(); }
     SDL_Window* window() const { return m_window.get(); }
 
@@ -80,6 +86,11 @@ private:
     int touchIdFor(SDL_FingerID finger, bool create);
     void openGamepads();
     void openGamepad(int deviceIndex);
+    void loadGamepadMappings();
+    // A pad's key pressed or released, remembered so that it can be released when the pad goes.
+    void padKey(SDL_JoystickID pad, KeyCode key, bool down, Director& director);
+    void padStick(SDL_JoystickID pad, int axis, int value, Director& director);
+    void padRemoved(SDL_JoystickID pad, Director& director);
     void cancelTouches(Director& director);
 
     PlatformConfig m_config;
@@ -93,12 +104,19 @@ private:
 
     bool m_fullscreen = false;
     int m_windowedWidth = 0, m_windowedHeight = 0; // the window's size out of full screen
+    int m_windowedX = 0, m_windowedY = 0;           // and its place
+    bool m_vsync = false;
     bool m_background = false;
     bool m_mouseDown = false;
     Vec2 m_mouseLast;
     std::map<SDL_FingerID, int> m_fingers; // SDL finger → touch id (2, 3, ...)
     bool m_padsInit = false;
     std::map<SDL_JoystickID, sdl::GameControllerPtr> m_pads; // open gamepads by instance id
+    std::map<SDL_JoystickID, std::vector<KeyCode>> m_padHeld; // keys each pad holds down
+    struct Stick {
+        int x = 0, y = 0; // -1, 0, 1: the left stick's direction on each axis
+    };
+    std::map<SDL_JoystickID, Stick> m_sticks;
     FramePacer m_pacer;
 };
 
