@@ -172,35 +172,35 @@ def digit_strip():
 def instructions():
     """The level-1 overlay: what jumps and what rolls, with the keyboard and the mouse.
 
-    Centred 144 points above the screen's bottom, it is drawn only in its lowest 180
-    points: a floor at y 50 of a level file stands at 192 on the screen while the camera
-    rests at its start height (after a continue it stays there), so the plates lie in the
-    ground under the floor and cover nothing the runner meets on it."""
+    Centred 144 points above the screen's bottom, it is drawn only in its lowest 156
+    points. Running, the camera keeps the floor under him at 241 on the screen (at 192
+    for a moment after a continue), and a floor 30 lower than his own shows at 169: the
+    plates lie in the ground under the floors and cover nothing the runner meets."""
     w, h = 900, 288
-    top = 108                # rows above this stay transparent (screen y 180 and up)
+    top = 132                # rows above this stay transparent (screen y 156 and up)
     a = Art(w, h, ss=2)
     for i, (title, sub, icon) in enumerate((("JUMP", "Space, or click the left", "tap"),
                                             ("ROLL", "hold Down, or the right", "hold"))):
         x0 = 10 + i * 450
-        a.rrect((x0, top, x0 + 430, h - 10), 26, (10, 30, 50, 170), outline=(255, 255, 255, 200), ow=3)
+        a.rrect((x0, top, x0 + 430, h - 8), 26, (10, 30, 50, 170), outline=(255, 255, 255, 200), ow=3)
         # a keycap: the space bar for the jump, the down arrow for the roll
-        hx, hy = x0 + 80, (top + h - 10) / 2
+        hx, hy = x0 + 80, (top + h - 8) / 2
         kw = 110 if icon == "tap" else 76
-        kx0, ky0, kx1, ky1 = hx - kw / 2, hy - 36, hx + kw / 2, hy + 30
+        kx0, ky0, kx1, ky1 = hx - kw / 2, hy - 34, hx + kw / 2, hy + 26
         a.rrect((kx0, ky0 + 8, kx1, ky1 + 8), 12, (0, 0, 0, 130))
         a.rrect((kx0, ky0, kx1, ky1), 12, Linear((0, ky0), (0, ky1), (250, 250, 252), (196, 202, 214)),
                 outline=INK, ow=3)
         if icon == "tap":
-            a.text(hx, hy - 3, "SPACE", "display", 24, INK)
+            a.text(hx, hy - 4, "SPACE", "display", 24, INK)
         else:
-            a.polygon([(hx - 8, hy - 24), (hx + 8, hy - 24), (hx + 8, hy - 2), (hx + 20, hy - 2), (hx, hy + 20),
-                       (hx - 20, hy - 2), (hx - 8, hy - 2)], INK)
+            a.polygon([(hx - 8, hy - 24), (hx + 8, hy - 24), (hx + 8, hy - 4), (hx + 20, hy - 4), (hx, hy + 18),
+                       (hx - 20, hy - 4), (hx - 8, hy - 4)], INK)
         tx = x0 + 290
-        a.text(tx, top + 60, title, "display", 60, (255, 230, 90), stroke=3, stroke_fill=INK)
-        size = 34
+        a.text(tx, top + 48, title, "display", 56, (255, 230, 90), stroke=3, stroke_fill=INK)
+        size = 32
         while a.text_width(sub, "display", size) > 2 * (x0 + 418 - tx):
             size -= 1
-        a.text(tx, top + 125, sub, "display", size, W, stroke=2, stroke_fill=INK)
+        a.text(tx, top + 110, sub, "display", size, W, stroke=2, stroke_fill=INK)
     return a.image()
 
 
