@@ -120,6 +120,44 @@ TEST(ScreensFit, ThePauseScreensPartsStandApartAndClearOfTheHud) {
                       });
 }
 
+// The autorun's message stands over the popups (it is drawn above them): paused in the
+// middle of an autorun, it runs over neither the panel nor its frame bars.
+TEST(ScreensFit, TheAutorunMessageStaysClearOfThePauseScreensFrame) {
+    test::TempDir dir;
+    desktop::Options o;
+    o.frames = 240;
+    o.level = 1;
+    const json snap = lastSnapshot(dir, o, "90 key down A\n91 key up A\n200 key down P\n201 key up P\n");
+    ASSERT_EQ(snap["game"]["paused"], true);
+    const char* message = "He Will Run Himself";
+    expectApart(snap, {
+                          {"MenuItemLabel/Label", message, "layout1.png", ""},
+                          {"MenuItemLabel/Label", message, "bottomframe.png", ""},
+                          {"MenuItemLabel/Label", message, "topframe.png", ""},
+                      });
+}
+
+// The bottom bar of the level-failed popups lies under their lowest buttons.
+TEST(ScreensFit, TheFailedPopupsButtonsStandClearOfTheBottomBar) {
+    for (bool jungle : {false, true}) {
+        SCOPED_TRACE(jungle ? "jungle" : "city");
+        test::TempDir dir;
+        desktop::Options o;
+        o.frames = 400; // with no jumps he trips at the first gap
+        if (jungle)
+            o.jungle = true;
+        else
+            o.level = 1;
+        const json snap = lastSnapshot(dir, o, "");
+        ASSERT_EQ(snap["game"]["levelFailed"], true);
+        expectApart(snap, {
+                              {"bottomframe.png", "", "1home_normal.png", ""},
+                              {"bottomframe.png", "", "1buy_normal.png", ""},
+                              {"bottomframe.png", "", jungle ? "147_Fromstart_normal.1.png" : "replay_normal.png", ""},
+                          });
+    }
+}
+
 TEST(ScreensFit, TheJungleFailedPopupShowsTheBestScoreClearOfItsButtons) {
     test::TempDir dir;
     desktop::Options o;
