@@ -155,4 +155,23 @@ TEST(Readable, TheLevelCaptionOverTheScrollingCitySky) {
     EXPECT_GE(frames, 18);
 }
 
+// The shop's not-enough-stars popup has one button, Cancel, on the right of its well; the
+// place on the left, where the lives prompt has its Buy, says where stars come from.
+TEST(Readable, TheNotEnoughStarsPopupSaysSomethingBesideItsLoneCancel) {
+    test::TempDir dir;
+    desktop::Options o;
+    o.frames = 240;
+    o.level = 1;
+    o.settings = {{"NewStarCount", "0"}};
+    // Pause, "+" for an autorun (too few stars: the shop), then "+" for a life.
+    const Shot s = runTo(dir, o, "100 key down P\n101 key up P\n150 down 1 751 422\n151 up 1 751 422\n"
+                                 "200 down 1 847 506\n201 up 1 847 506\n");
+    const auto cancel = shown(s.snap, "cancel_active.png"), panel = shown(s.snap, "PurchaseBg.png");
+    ASSERT_TRUE(cancel && panel) << "the popup is up";
+    const Box c = boxOf(*cancel);
+    const float mid = (*panel)["x"];
+    const Box slot{2 * mid - c.x1, c.y0, 2 * mid - c.x0, c.y1}; // Cancel's place mirrored
+    EXPECT_GE(contrast(s.frame, slot), kReadable) << "words, readable, where a second button would be";
+}
+
 } // namespace
