@@ -115,11 +115,15 @@ def hud():
     out = {}
     out["1pause_normal1.png"] = ui.button(100, 100, ui.ORANGE, False, icon="pause", shape="round")
     out["1pause_active1.png"] = ui.button(100, 100, ui.ORANGE, True, icon="pause", shape="round")
-    # heart over star: the life count is shown right of the heart, the star count right of the star
-    a = Art(70, 116)
-    a.rrect((2, 2, 68, 114), 14, (0, 0, 0, 90), outline=(255, 255, 255, 120), ow=2)
-    ui.icon_heart(a, (10, 10, 60, 56))
-    ui.icon_star(a, (9, 62, 61, 108))
+    # Heart over star, on a dark plate that runs on under the counts: the life count is
+    # shown right of the heart, the star count right of the star, white, and they must read
+    # over whatever the scenery passes behind them (clouds, the white plane). Centred at
+    # x 864 on the screen, the canvas reaches 156 points either side so that the plate ends
+    # at x 1018, where the longest count is narrowed to end; its left part stays empty.
+    a = Art(312, 132)
+    a.rrect((121, 4, 310, 128), 16, (8, 16, 30, 205), outline=(255, 255, 255, 140), ow=2)
+    ui.icon_heart(a, (129, 18, 179, 64))
+    ui.icon_star(a, (128, 70, 180, 116))
     out["newStar_Lifelevel.png"] = a.image()
     out["num_strip_ml.png"] = digit_strip()
     # best-score marker: a tall gold line with a "BEST" flag near the top of the screen
@@ -166,31 +170,37 @@ def digit_strip():
 
 
 def instructions():
-    """The level-1 overlay: what jumps and what rolls, with the keyboard and the mouse."""
-    w, h = 900, 190
+    """The level-1 overlay: what jumps and what rolls, with the keyboard and the mouse.
+
+    Centred 144 points above the screen's bottom, it is drawn only in its lowest 156
+    points. Running, the camera keeps the floor under him at 241 on the screen (at 192
+    for a moment after a continue), and a floor 30 lower than his own shows at 169: the
+    plates lie in the ground under the floors and cover nothing the runner meets."""
+    w, h = 900, 288
+    top = 132                # rows above this stay transparent (screen y 156 and up)
     a = Art(w, h, ss=2)
     for i, (title, sub, icon) in enumerate((("JUMP", "Space, or click the left", "tap"),
                                             ("ROLL", "hold Down, or the right", "hold"))):
         x0 = 10 + i * 450
-        a.rrect((x0, 10, x0 + 430, h - 10), 26, (10, 30, 50, 170), outline=(255, 255, 255, 200), ow=3)
+        a.rrect((x0, top, x0 + 430, h - 8), 26, (10, 30, 50, 170), outline=(255, 255, 255, 200), ow=3)
         # a keycap: the space bar for the jump, the down arrow for the roll
-        hx, hy = x0 + 80, h / 2
+        hx, hy = x0 + 80, (top + h - 8) / 2
         kw = 110 if icon == "tap" else 76
-        kx0, ky0, kx1, ky1 = hx - kw / 2, hy - 36, hx + kw / 2, hy + 30
+        kx0, ky0, kx1, ky1 = hx - kw / 2, hy - 34, hx + kw / 2, hy + 26
         a.rrect((kx0, ky0 + 8, kx1, ky1 + 8), 12, (0, 0, 0, 130))
         a.rrect((kx0, ky0, kx1, ky1), 12, Linear((0, ky0), (0, ky1), (250, 250, 252), (196, 202, 214)),
                 outline=INK, ow=3)
         if icon == "tap":
-            a.text(hx, hy - 3, "SPACE", "display", 24, INK)
+            a.text(hx, hy - 4, "SPACE", "display", 24, INK)
         else:
-            a.polygon([(hx - 8, hy - 24), (hx + 8, hy - 24), (hx + 8, hy - 2), (hx + 20, hy - 2), (hx, hy + 20),
-                       (hx - 20, hy - 2), (hx - 8, hy - 2)], INK)
+            a.polygon([(hx - 8, hy - 24), (hx + 8, hy - 24), (hx + 8, hy - 4), (hx + 20, hy - 4), (hx, hy + 18),
+                       (hx - 20, hy - 4), (hx - 8, hy - 4)], INK)
         tx = x0 + 290
-        a.text(tx, 70, title, "display", 60, (255, 230, 90), stroke=3, stroke_fill=INK)
-        size = 34
+        a.text(tx, top + 48, title, "display", 56, (255, 230, 90), stroke=3, stroke_fill=INK)
+        size = 32
         while a.text_width(sub, "display", size) > 2 * (x0 + 418 - tx):
             size -= 1
-        a.text(tx, 135, sub, "display", size, W, stroke=2, stroke_fill=INK)
+        a.text(tx, top + 110, sub, "display", size, W, stroke=2, stroke_fill=INK)
     return a.image()
 
 
@@ -199,6 +209,9 @@ def instructions():
 # panel (760 x 540) stands at grid (240, 160) with a vertical scale of 1.1.
 
 PANEL_W, PANEL_H, PANEL_SY = 760, 540, 1.1
+# The panels are drawn in their top 420 rows only: their lower edge (screen y 244) hides
+# behind the bottom bar, and the autorun message under it (y 133-203) runs over neither.
+PANEL_DRAWN_H = 420
 
 
 def panel_px(gx, gy):
@@ -208,9 +221,9 @@ def panel_px(gx, gy):
 
 def popups():
     out = {}
-    out["layout_final_empty.png"] = ui.panel(PANEL_W, PANEL_H).image()
+    out["layout_final_empty.png"] = ui.panel(PANEL_W, PANEL_H, drawn_h=PANEL_DRAWN_H).image()
     # jungle failed popup: its own heading and the captions of the score labels
-    a = ui.panel(PANEL_W, PANEL_H)
+    a = ui.panel(PANEL_W, PANEL_H, drawn_h=PANEL_DRAWN_H)
     a.text(PANEL_W / 2, 98, "YOU TRIPPED!", "display", 62, Linear((0, 70), (0, 126), (255, 240, 140), (255, 150, 40)),
            stroke=4, stroke_fill=INK)
     sx, sy = panel_px(120, 185)
@@ -219,7 +232,7 @@ def popups():
     a.text(bx - 10, by, "BEST", "display", 30, (255, 220, 120), anchor="rm", stroke=2, stroke_fill=INK)
     out["youtripped_layout.png"] = a.image()
     # pause panel: a recessed row for buying autoruns (tips, count, price, "+")
-    a = ui.panel(PANEL_W, PANEL_H)
+    a = ui.panel(PANEL_W, PANEL_H, drawn_h=PANEL_DRAWN_H)
     x0, _ = panel_px(150, 0)
     _, y0 = panel_px(0, 232)
     x1, _ = panel_px(404, 0)
@@ -229,7 +242,10 @@ def popups():
     # 600 wide: the top bar (centred at x 512) must end left of the HUD's lives-and-stars
     # box, which starts at x 829 and stays up under the pause screen
     out["topframe.png"] = ui.frame_bar(600, 110, top=True)
-    out["bottomframe.png"] = ui.frame_bar(600, 110, top=False)
+    # The bottom bar rests centred at y 151 but is drawn in its canvas's top rows, at y
+    # 207-252 on the screen: above the autorun message (y 133-203, drawn over the popups)
+    # and below the popups' lowest buttons (y 261 and up).
+    out["bottomframe.png"] = ui.frame_bar(600, 210, top=False, bar=(4, 46), crest=False)
     a = Art(160, 150)
     ui.icon_heart(a, (6, 6, 154, 144))
     out["heart.png"] = a.image()
@@ -252,7 +268,9 @@ def popups():
     ui.icon_star(a, (4, 4, 68, 68))
     out["star.png"] = a.image()
     # lives prompt and not-enough-stars popup
-    a = ui.panel(560, 360)
+    # Its lighter well begins under the two lines of Content.png and their picture, so no
+    # edge runs through "Oops!"; the well holds the buttons.
+    a = ui.panel(560, 360, inner_top=140)
     out["PurchaseBg.png"] = a.image()
     # "Oops!" on top, and "You need more" ends where the popup's picture (Lives.png, or
     # stars.png in the shop) begins, at x 353 of the image, level with the picture's
@@ -266,9 +284,18 @@ def popups():
     ui.icon_heart(a, (44, 30, 120, 98))
     ui.icon_heart(a, (8, 44, 72, 106))
     out["Lives.png"] = a.image()
-    a = Art(130, 110)
-    ui.icon_star(a, (48, 24, 124, 96))
-    ui.icon_star(a, (6, 40, 74, 108))
+    # The shop's not-enough-stars popup shows this at (314, 199), scale 0.8, and only a
+    # Cancel button, at (300, 140): the slot left of it (200, 140), where the lives prompt
+    # has its Buy, holds a note on where stars come from. The canvas is centred on the
+    # two stars; the note's middle lies 243 points left and 142 below them (/ 0.8).
+    cx, cy = 430, 232
+    a = Art(2 * cx, 2 * cy)
+    ui.icon_star(a, (cx - 17, cy - 31, cx + 59, cy + 41))
+    ui.icon_star(a, (cx - 59, cy - 15, cx + 9, cy + 53))
+    nx, ny = cx - 304, cy + 178
+    a.rrect((nx - 118, ny - 48, nx + 118, ny + 48), 24, (8, 16, 30, 200), outline=(255, 210, 90, 200), ow=3)
+    for k, line in enumerate(("Pick up stars", "on the runs")):
+        a.text(nx, ny - 19 + 38 * k, line, "display", 30, W, stroke=2.5, stroke_fill=INK)
     out["stars.png"] = a.image()
     a = Art(1024, 768, ss=1)
     a.rect((0, 0, 1024, 768), (0, 0, 0, 150))

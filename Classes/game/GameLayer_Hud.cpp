@@ -53,13 +53,11 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
     m_lifeLabel->setPosition(grid(425, 264));
     m_lifeLabel->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
     m_lifeLabel->setScaleX(1.2f);
-    if (hud) hud->addChild(m_lifeLabel.get(), 2);
 
     m_starLabel = eng::Label::createWithTTF(std::to_string(storedInt("Star")), kHudFont, 45);
     m_starLabel->setPosition(grid(425, 238));
     m_starLabel->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
     m_starLabel->setScaleX(1.2f);
-    if (hud) hud->addChild(m_starLabel.get(), 2);
 
     m_pauseButton = eng::MenuItemImage::create("1pause_normal1.png", "1pause_active1.png",
                                                [this](eng::Ref* sender) { onPauseBtnClicked(sender); });
@@ -96,6 +94,10 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
         if (item) m_hudMenu->addChild(item);
     m_hudMenu->setPosition(eng::Vec2(0.0f, 0.0f));
     if (hud) hud->addChild(m_hudMenu.get(), 2);
+    // The counts join the HUD after the menu, at the same z: they are drawn after it, on
+    // the dark plate the star-and-life icon spreads under them.
+    if (hud) hud->addChild(m_lifeLabel.get(), 2);
+    if (hud) hud->addChild(m_starLabel.get(), 2);
 
     if (jungle) {
         m_scoreCaption = eng::Label::createWithTTF("Score:", kHudFont, 40);

@@ -143,6 +143,10 @@ void GameLayer::ShowandHideInstructions(int level) {
     if (level != 1 || !m_hudLayer) return;
     const bool jungle = m_theme == kJungle;
     const eng::Color3B tint = jungle ? eng::Color3B::WHITE : eng::Color3B::BLUE;
+    // The captions take a pale blue: a tint multiplies every pixel, and pure blue leaves
+    // no light pixel brighter than 7 % luminance, so no plate could keep its words
+    // readable under it (2.4:1 at best, against the 4.5:1 text needs).
+    const eng::Color3B captionTint = jungle ? eng::Color3B::WHITE : eng::Color3B(150, 190, 255);
 
     m_instructionImage = eng::Sprite::create("Instruct.png");
     if (m_instructionImage) {
@@ -168,12 +172,12 @@ void GameLayer::ShowandHideInstructions(int level) {
         const eng::Size size = m_autorunArrow->getContentSize();
         if (auto caption = eng::Sprite::create("makeshimrunauto.png")) {
             caption->setPosition(eng::Vec2(-4.2f * size.width, size.height));
-            caption->setColor(tint);
+            caption->setColor(captionTint);
             m_autorunArrow->addChild(caption.get());
         }
         if (auto limit = eng::Sprite::create(jungle ? "max10perSession.png" : "max2perlvl.png")) {
             limit->setPosition(eng::Vec2(-4.2f * size.width, size.height / 3.0f));
-            limit->setColor(tint);
+            limit->setColor(captionTint);
             m_autorunArrow->addChild(limit.get());
         }
     }

@@ -110,7 +110,7 @@ void GameLayer::ParseXml(int level, bool) {
     m_levelReader.reset();
 
     if (m_levelNumberLabel) m_levelNumberLabel->setString(std::to_string(level));
-    showHudCount(m_lifeLabel.get(), storedInt("Life"));
+    SetHeartCount(storedInt("Life")); // never below "0", whatever the store holds
     showHudCount(m_starLabel.get(), storedInt("Star"));
     if (m_autorunCountLabel) m_autorunCountLabel->setString(std::to_string(storedInt("AutoRunCount")));
 

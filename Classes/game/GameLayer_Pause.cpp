@@ -241,8 +241,10 @@ void GameLayer::AddAutoRunCount(eng::Ref*) {
 }
 
 void GameLayer::SetCountforItems() {
-    const std::string lives = std::to_string(storedInt("Life"));
-    showHudCount(m_lifeLabel.get(), storedInt("Life"));
+    // Lives read "0" at the least on both labels, as the HUD's own setter shows them.
+    const int life = storedInt("Life");
+    const std::string lives = std::to_string(life < 0 ? 0 : life);
+    SetHeartCount(life);
     if (auto* label = dynamic_cast<eng::Label*>(m_failedLifeLabel.get())) label->setString(lives);
     showHudCount(m_starLabel.get(), storedInt("NewStarCount"));
     setAutoRunCount(storedInt("AutoRunCount"));

@@ -7,6 +7,7 @@
 //
 // Interstitials: every completion shows one at once; a failure raises `m_iShowAd` and
 // shows one only when the count (also raised by completions and pause presses) passes 1.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -221,7 +222,7 @@ void GameLayer::cityLevelFailedPopUp() {
             x->setPosition(eng::Vec2(size.width, size.height / 8.0f));
             heart->addChild(x.get());
         }
-        if (auto lives = eng::Label::createWithTTF(std::to_string(storedInt("Life")), "Stark.ttf", 90)) {
+        if (auto lives = eng::Label::createWithTTF(std::to_string(std::max(0, storedInt("Life"))), "Stark.ttf", 90)) {
             lives->setScale(0.6f);
             lives->setTag(kFailedLifeLabelTag);
             lives->setAnchorPoint(eng::Vec2(0.0f, 0.5f));

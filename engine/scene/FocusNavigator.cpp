@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "render/Renderer.h"
 #include "scene/Menu.h"
@@ -179,8 +180,15 @@ void FocusNavigator::draw(Renderer& renderer) const {
     const float gy = kRingGap / std::max(1e-3f, std::sqrt(y.x * y.x + y.y * y.y));
     const Vec2 corners[4] = {toWorld.apply(Vec2(-gx, -gy)), toWorld.apply(Vec2(s.width + gx, -gy)),
                              toWorld.apply(Vec2(s.width + gx, s.height + gy)), toWorld.apply(Vec2(-gx, s.height + gy))};
+    // The ring is cut where its item is: inside every clip above it (a paged grid's board),
+    // so a tile sliding off the board does not leave its ring outside.
+    std::vector<const Node*> clips;
+    for (const Node* n = m_focused.get(); n; n = n->getParent())
+        if (n->isClipped()) clips.push_back(n);
+    for (auto it = clips.rbegin(); it != clips.rend(); ++it) renderer.pushClip((*it)->getClipRect());
     for (const auto& [width, colour] : {std::pair{kRingWidth + 4, kRingShadow}, std::pair{kRingWidth, kRingColour}})
         for (int i = 0; i < 4; ++i) drawBand(renderer, corners[i], corners[(i + 1) % 4], width, colour);
+    for (size_t i = 0; i < clips.size(); ++i) renderer.popClip();
 }
 
 void FocusNavigator::clear() {

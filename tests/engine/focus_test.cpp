@@ -3,6 +3,7 @@
 // shows, modal dialogs, preferred items and containers that page their items into view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,48 @@ TEST_F(FocusTest, AContainerBringsTheItemTheFocusGoesToIntoView) {
     EXPECT_EQ(pages->getPositionX(), -1024);
     press(KeyCode::KEY_ENTER);
     EXPECT_EQ(taps, std::vector<std::string>{"second"}) << "tapped where it now is";
+}
+
+// Records, with each solid rectangle, the clip it was drawn under (the intersection of
+// the clips pushed at that moment; the whole plane when none).
+class ClipRecorder : public test::RecordingRenderer {
+public:
+    void pushClip(const Rect& rect) override {
+        Rect c = stack.empty() ? rect : stack.back();
+        if (!stack.empty()) {
+            const float x0 = std::max(c.getMinX(), rect.getMinX()), y0 = std::max(c.getMinY(), rect.getMinY());
+            const float x1 = std::min(c.getMaxX(), rect.getMaxX()), y1 = std::min(c.getMaxY(), rect.getMaxY());
+            c = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+        }
+        stack.push_back(c);
+    }
+    void popClip() override { stack.pop_back(); }
+    void drawSolidRect(const AffineTransform& toWorld, const Rect& r, const Color4B& c, BlendMode b) override {
+        RecordingRenderer::drawSolidRect(toWorld, r, c, b);
+        clips.push_back(stack.empty() ? Rect(-1e6f, -1e6f, 2e6f, 2e6f) : stack.back());
+    }
+    std::vector<Rect> stack, clips;
+};
+
+// A board that shows its items only inside itself (as a paged grid does while its pages
+// slide): the ring of an item half outside it is cut at the board's edge too.
+TEST_F(FocusTest, TheRingIsCutWhereItsItemIsCut) {
+    auto board = Node::create();
+    const Rect inside(100, 100, 400, 300);
+    board->setClipRect(inside);
+    scene().addChild(board.get());
+    addMenu({{"half out", {110, 300}}}, board.get()); // 70..150 across the board's left edge at 100
+    press(KeyCode::KEY_TAB);
+    ASSERT_EQ(focusedName(), "half out");
+    ClipRecorder r;
+    director().drawScene(r);
+    ASSERT_FALSE(r.rects.empty()) << "the ring is drawn";
+    for (const Rect& clip : r.clips) {
+        EXPECT_GE(clip.getMinX(), inside.getMinX());
+        EXPECT_GE(clip.getMinY(), inside.getMinY());
+        EXPECT_LE(clip.getMaxX(), inside.getMaxX());
+        EXPECT_LE(clip.getMaxY(), inside.getMaxY());
+    }
 }
 
 } // namespace

@@ -151,6 +151,68 @@ TEST_F(HudTest, SettersShowTheirCounts) {
     EXPECT_EQ(labelOf(layer().getAutorunCountLabel())->getString(), "6");
 }
 
+// A store holding fewer than no lives (an old or edited one) still reads "0", on every
+// path that writes a lives count.
+TEST_F(HudTest, ALifeCountBelowZeroReadsZeroWhereverItIsWritten) {
+    const struct {
+        const char* path;
+        int life; // "Life" just before the path writes the label
+        void (*write)(GameLayer&);
+        bool failedPopup; // the level-failed popup's count is the one written
+    } cases[] = {
+        {"level load", -3, [](GameLayer& l) { l.LoadLevel(); }, false},
+        {"restart", -1, [](GameLayer& l) { l.RestartBtnClicked(nullptr); }, false},
+        {"shop closes", -2, [](GameLayer& l) { l.SetCountforItems(); }, false},
+        {"heart taken", -3, [](GameLayer& l) { l.SetHeartCount(-2); }, false},
+        {"failed popup", -4, [](GameLayer& l) { l.LoadPopUp(); }, true},
+        {"shop closes over the failed popup", -2, [](GameLayer& l) { l.LoadPopUp(); l.SetCountforItems(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        open(gametest::kCity, 7);
+        frames(1);
+        store->setIntegerForKey("Life", c.life);
+        c.write(layer());
+        frames(1);
+        eng::Node* label = c.failedPopup ? layer().getFailedLifeLabel() : layer().getLifeLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(text(label), "0");
+        scene.reset();
+        eng::Director::purge();
+    }
+}
+
+// In the jungle the level number and its caption stay hidden, and the score digits start
+// from "0", however the attempt starts.
+TEST_F(HudTest, JungleAttemptsShowNoLevelNumberAndStartTheScoreAtZero) {
+    const struct {
+        const char* path;
+        void (*start)(GameLayer&); // null: the run's own start, before he has landed
+    } cases[] = {
+        {"run start", nullptr},
+        {"restart", [](GameLayer& l) { l.LoadPopUp(); l.RestartBtnClicked(nullptr); }},
+        {"continue with no flag passed", [](GameLayer& l) { l.LoadPopUp(); l.onContinueBtnClicked(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        store->setIntegerForKey("ScoreAtFlag", 57); // left by an earlier run
+        open(gametest::kJungle, 7);
+        frames(1);
+        if (c.start) {
+            frames(120); // the score has grown since he landed
+            ASSERT_GT(layer().getScoreValue(), 0.0f);
+            c.start(layer());
+            frames(1);
+        }
+        EXPECT_FALSE(layer().getLevelNumberLabel()->isVisible());
+        EXPECT_FALSE(layer().getLevelCaption()->isVisible());
+        EXPECT_TRUE(layer().getScoreDigits()->isVisible());
+        EXPECT_EQ(layer().getScoreDigits()->getString(), "0");
+        scene.reset();
+        eng::Director::purge();
+    }
+}
+
 TEST_F(HudTest, HighScoreMarkerStandsWhereTheScoreWillReachTheBest) {
     const struct {
         float highScore;

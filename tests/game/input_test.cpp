@@ -308,7 +308,18 @@ TEST_F(InputTest, LevelOneShowsTheInstructionsFor7point5Seconds) {
         EXPECT_EQ(arrow->getChildren()[0]->getPosition(), eng::Vec2(-4.2f * size.width, size.height));
         EXPECT_EQ(arrow->getChildren()[1]->describeImage(), c.limit);
         EXPECT_EQ(arrow->getChildren()[1]->getPosition(), eng::Vec2(-4.2f * size.width, size.height / 3));
-        for (const auto& child : arrow->getChildren()) EXPECT_EQ(child->getColor(), c.tint);
+        for (const auto& child : arrow->getChildren()) {
+            // The city's captions are a paler blue than the arrow (pure blue would leave
+            // their words unreadable, see the rendered check in the scenarios).
+            const eng::Color3B tint = child->getColor();
+            if (c.tint == eng::Color3B::BLUE) {
+                EXPECT_EQ(tint.b, 255);
+                EXPECT_LT(tint.r, tint.b);
+                EXPECT_GT(tint.r + tint.g, 0) << "lighter than pure blue";
+            } else {
+                EXPECT_EQ(tint, c.tint);
+            }
+        }
 
         frames(120); // 2 s: 60 degrees of glow; the image fading toward 100
         EXPECT_NEAR(glow->getRotation(), 60.0f, 1.0f);

@@ -30,10 +30,12 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
     return os << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
 }
 
-// The part of an image file that is drawn: its pixels with alpha, as fractions of its size.
-Box drawnPart(const std::string& image) {
-    static std::map<std::string, Box> cache;
-    if (auto it = cache.find(image); it != cache.end()) return it->second;
+// The part of an image file that is drawn: its pixels with alpha above `minAlpha`, as
+// fractions of its size (with a high `minAlpha`, its opaque part: the symbols on a
+// translucent plate).
+Box drawnPart(const std::string& image, int minAlpha = 16) {
+    static std::map<std::pair<std::string, int>, Box> cache;
+    if (auto it = cache.find({image, minAlpha}); it != cache.end()) return it->second;
     SDL_Surface* raw = IMG_Load((std::string(MIRELOCK_SOURCE_DIR) + "/Resources/" + image).c_str());
     EXPECT_TRUE(raw) << image << ": " << IMG_GetError();
     if (!raw) return {0, 0, 1, 1};
@@ -42,32 +44,32 @@ Box drawnPart(const std::string& image) {
     int minX = s->w, minY = s->h, maxX = -1, maxY = -1;
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x)
-            if (static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] > 16) {
+            if (static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3] > minAlpha) {
                 minX = std::min(minX, x), maxX = std::max(maxX, x);
                 minY = std::min(minY, y), maxY = std::max(maxY, y);
             }
     // Rows count from the top in the file; design points from the bottom.
     const Box part{float(minX) / s->w, 1 - float(maxY + 1) / s->h, float(maxX + 1) / s->w, 1 - float(minY) / s->h};
     SDL_FreeSurface(s);
-    return cache[image] = part;
+    return cache[{image, minAlpha}] = part;
 }
 
 // Where a snapshot node draws: its image's drawn part, or a label's whole box.
-Box drawnBox(const json& n) {
+Box drawnBox(const json& n, int minAlpha = 16) {
     const float x = n["x"], y = n["y"], w = n["w"], h = n["h"];
     Box part{0, 0, 1, 1};
-    if (n["image"].is_string()) part = drawnPart(n["image"]);
+    if (n["image"].is_string()) part = drawnPart(n["image"], minAlpha);
     const float left = x - w / 2, bottom = y - h / 2;
     return {left + part.x0 * w, bottom + part.y0 * h, left + part.x1 * w, bottom + part.y1 * h};
 }
 
 // The shown sprite of `image` (or label of `text`) in a snapshot.
-std::optional<Box> find(const json& snap, const std::string& image, const std::string& text = "") {
+std::optional<Box> find(const json& snap, const std::string& image, const std::string& text = "", int minAlpha = 16) {
     for (const auto& n : snap["nodes"]) {
         if (n["visible"] != true) continue;
         const bool match = text.empty() ? n["kind"] == "Sprite" && n["image"] == image
                                         : n["kind"] == "Label" && n["text"] == text && n["path"].get<std::string>().find(image) != std::string::npos;
-        if (match) return drawnBox(n);
+        if (match) return drawnBox(n, minAlpha);
     }
     return std::nullopt;
 }
@@ -118,6 +120,44 @@ TEST(ScreensFit, ThePauseScreensPartsStandApartAndClearOfTheHud) {
                       });
 }
 
+// The autorun's message stands over the popups (it is drawn above them): paused in the
+// middle of an autorun, it runs over neither the panel nor its frame bars.
+TEST(ScreensFit, TheAutorunMessageStaysClearOfThePauseScreensFrame) {
+    test::TempDir dir;
+    desktop::Options o;
+    o.frames = 240;
+    o.level = 1;
+    const json snap = lastSnapshot(dir, o, "90 key down A\n91 key up A\n200 key down P\n201 key up P\n");
+    ASSERT_EQ(snap["game"]["paused"], true);
+    const char* message = "He Will Run Himself";
+    expectApart(snap, {
+                          {"MenuItemLabel/Label", message, "layout1.png", ""},
+                          {"MenuItemLabel/Label", message, "bottomframe.png", ""},
+                          {"MenuItemLabel/Label", message, "topframe.png", ""},
+                      });
+}
+
+// The bottom bar of the level-failed popups lies under their lowest buttons.
+TEST(ScreensFit, TheFailedPopupsButtonsStandClearOfTheBottomBar) {
+    for (bool jungle : {false, true}) {
+        SCOPED_TRACE(jungle ? "jungle" : "city");
+        test::TempDir dir;
+        desktop::Options o;
+        o.frames = 400; // with no jumps he trips at the first gap
+        if (jungle)
+            o.jungle = true;
+        else
+            o.level = 1;
+        const json snap = lastSnapshot(dir, o, "");
+        ASSERT_EQ(snap["game"]["levelFailed"], true);
+        expectApart(snap, {
+                              {"bottomframe.png", "", "1home_normal.png", ""},
+                              {"bottomframe.png", "", "1buy_normal.png", ""},
+                              {"bottomframe.png", "", jungle ? "147_Fromstart_normal.1.png" : "replay_normal.png", ""},
+                          });
+    }
+}
+
 TEST(ScreensFit, TheJungleFailedPopupShowsTheBestScoreClearOfItsButtons) {
     test::TempDir dir;
     desktop::Options o;
@@ -158,9 +198,12 @@ TEST(ScreensFit, TheHudsCountsStayOnTheScreenHoweverLarge) {
         const auto box = find(snap, "Label", count);
         ASSERT_TRUE(box) << count << " not shown";
         EXPECT_LE(box->x1, 1024.0f) << count << " runs off the screen: " << *box;
-        const auto icon = find(snap, "newStar_Lifelevel.png");
-        ASSERT_TRUE(icon);
-        EXPECT_FALSE(box->overlaps(*icon)) << count << " runs into the icon";
+        // The icon's plate runs on under the counts; its heart and star are opaque.
+        const auto symbols = find(snap, "newStar_Lifelevel.png", "", 250);
+        const auto plate = find(snap, "newStar_Lifelevel.png");
+        ASSERT_TRUE(symbols && plate);
+        EXPECT_FALSE(box->overlaps(*symbols)) << count << " runs into the heart or the star";
+        EXPECT_LE(box->x1, plate->x1 + 1) << count << " runs past the plate under it";
     }
 }
 

@@ -217,14 +217,17 @@ def button(w, h, col, pressed, icon=None, caption=None, shape="rrect", caption_s
 
 # ------------------------------------------------------------------ panels
 
-def panel(w, h, ss=2, header=None, inner=True):
+def panel(w, h, ss=2, header=None, inner=True, drawn_h=None, inner_top=34):
+    """A gold-framed panel on a w x h canvas. drawn_h: the panel fills only the top
+    drawn_h rows (the rest stays transparent); inner_top: where its lighter well begins."""
     a = Art(w, h, ss=ss)
+    h = drawn_h or h
     a.rrect((10, 14, w - 6, h - 2), 34, (0, 0, 0, 90))
     a.rrect((6, 6, w - 10, h - 10), 34, Linear((0, 6), (0, h), shade(PANEL, 1.25), PANEL, PANEL_DARK),
             outline=GOLD_DARK, ow=5)
     a.rrect((14, 14, w - 18, h - 18), 28, (0, 0, 0, 0), outline=GOLD, ow=3)
     if inner:
-        a.rrect((34, 34, w - 38, h - 38), 20, (255, 255, 255, 28))
+        a.rrect((34, inner_top, w - 38, h - 38), 20, (255, 255, 255, 28))
     for x, y in ((26, 26), (w - 30, 26), (26, h - 30), (w - 30, h - 30)):
         a.circle(x, y, 7, Radial((x - 2, y - 2), 9, (255, 240, 170), GOLD, GOLD_DARK), outline=INK, ow=1.5)
     return a
@@ -259,10 +262,11 @@ def caption_image(w, h, lines, size, col=WHITE, align="center", role="display", 
     return a.image()
 
 
-def frame_bar(w, h, top):
-    """Top and bottom decorations of the popups: a gold-trimmed bar with rivets."""
+def frame_bar(w, h, top, bar=None, crest=True):
+    """Top and bottom decorations of the popups: a gold-trimmed bar with rivets.
+    bar: the rows (y0, y1) it fills, by default the middle 60 % of the canvas."""
     a = Art(w, h, ss=2)
-    y0, y1 = h * 0.2, h * 0.8
+    y0, y1 = bar or (h * 0.2, h * 0.8)
     a.rrect((4, y0 + 4, w - 4, y1 + 4), (y1 - y0) / 2, (0, 0, 0, 100))
     a.rrect((4, y0, w - 4, y1), (y1 - y0) / 2, Linear((0, y0), (0, y1), (255, 226, 120), GOLD, GOLD_DARK),
             outline=INK, ow=3)
@@ -271,6 +275,8 @@ def frame_bar(w, h, top):
     for i in range(7):
         x = 60 + i * (w - 120) / 6
         a.polygon(star_points(x, (y0 + y1) / 2, 9, 4), (255, 240, 160) if i % 2 == 0 else GOLD)
+    if not crest:
+        return a.image()
     # a crest in the middle pointing into the popup
     cx = w / 2
     if top:
