@@ -169,7 +169,7 @@ TEST_F(HudTest, ALifeCountBelowZeroReadsZeroWhereverItIsWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        open(gametest::kCity, 7);
+        open(kCity, 7);
         frames(1);
         store->setIntegerForKey("Life", c.life);
         c.write(layer());
@@ -196,7 +196,7 @@ TEST_F(HudTest, JungleAttemptsShowNoLevelNumberAndStartTheScoreAtZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         store->setIntegerForKey("ScoreAtFlag", 57); // left by an earlier run
-        open(gametest::kJungle, 7);
+        open(kJungle, 7);
         frames(1);
         if (c.start) {
             frames(120); // the score has grown since he landed

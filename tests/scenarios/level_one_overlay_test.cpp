@@ -109,7 +109,7 @@ protected:
 };
 
 TEST_F(LevelOneOverlay, CoversNoHazardAfterTheLoadARestartOrAContinueFromEitherFlag) {
-    open(gametest::kCity, 1);
+    open(kCity, 1);
     frames(1);
     std::vector<eng::Point> flags;
     for (const auto& o : layer().getObstacleManager()->getObstacleArray())
