@@ -7,7 +7,6 @@
 #include <ctime>
 #include <stdlib.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -20,6 +19,8 @@
 #include "LevelPreview.h"
 #include "app/LevelShortcuts.h"
 #include "Product.h"
+#include "RunOutput.h"
+#include "Signals.h"
 #include "Snapshot.h"
 #include "assets/FileUtils.h"
 #include "assets/Font.h"
@@ -75,18 +76,6 @@ std::string dumpText(const nlohmann::json& j, int indent) {
     return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-class JsonLinesWriter {
-public:
-    bool open(const std::string& path) {
-        m_out.open(path, std::ios::binary | std::ios::trunc);
-        return bool(m_out);
-    }
-    void write(const nlohmann::json& j) { m_out << dumpText(j, -1) << '\n'; m_out.flush(); }
-
-private:
-    std::ofstream m_out;
-};
-
 // The platform's exit dialog on the desktop: the engine-drawn "Quit Mirelock3?" prompt;
 // its yes ends the run.
 void installExitHandler() {
@@ -124,7 +113,8 @@ namespace {
 // settings store, flushed, with the process-wide pointer to it cleared.
 class GameRun {
 public:
-    GameRun(const Options& opt, const RunHooks* hooks) : m_opt(opt), m_hooks(hooks) {}
+    GameRun(const Options& opt, const RunHooks* hooks, const StopSignals* signals)
+        : m_opt(opt), m_hooks(hooks), m_signals(signals) {}
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
     ~GameRun();
@@ -157,17 +147,19 @@ private:
 
     const Options& m_opt;
     const RunHooks* m_hooks = nullptr; // not owned; may be null
+    const StopSignals* m_signals = nullptr; // not owned; null: signals keep their default course
     std::vector<ScriptEvent> m_hookEvents;
     std::vector<Setting> m_settings;
     std::unique_ptr<eng::SettingsStore> m_store;
     std::vector<ScriptEvent> m_script;
     size_t m_nextScripted = 0;
-    std::ofstream m_record;
+    RunOutput m_record;
     Backends m_backends;
     std::unique_ptr<eng::Platform>& m_platform = m_backends.platform;
     std::optional<EngineServices> m_services; // the run's audio and font backends, in the engine
     GameApp m_app;
-    JsonLinesWriter m_dumpLines;
+    RunOutput m_dumpLines;
+    bool m_shotsFailed = false; // --screenshot-every stopped after its one message
     bool m_quit = false;
     long m_frame = 0;
 };
@@ -236,10 +228,7 @@ int GameRun::setUp() {
             std::fprintf(stderr, "mirelock3: --level/--jungle: the game scene is not available in this build\n");
     }
 
-    if (m_opt.dumpEvery > 0 && !m_dumpLines.open(m_opt.dumpFile)) {
-        std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", m_opt.dumpFile.c_str());
-        return 1;
-    }
+    if (m_opt.dumpEvery > 0 && !m_dumpLines.open("--dump", m_opt.dumpFile)) return 1;
     if (m_opt.screenshotEvery > 0) {
         std::error_code ec;
         fs::create_directories(m_opt.screenshotDir, ec);
@@ -264,11 +253,7 @@ int GameRun::openInput() {
         return 1;
     }
     if (!m_opt.recordFile.empty()) {
-        m_record.open(m_opt.recordFile, std::ios::binary | std::ios::trunc);
-        if (!m_record) {
-            std::fprintf(stderr, "mirelock3: --record %s: cannot be written\n", m_opt.recordFile.c_str());
-            return 1;
-        }
+        if (!m_record.open("--record", m_opt.recordFile)) return 1;
         m_record << "# mirelock3 input recording\n";
     }
     return 0;
@@ -439,14 +424,24 @@ void GameRun::playFrames() {
             director->drawScene(*m_platform->renderer());
             m_platform->endFrame();
         }
-        if (everyShot && m_platform->canRender()) {
+        if (everyShot && m_platform->canRender() && !m_shotsFailed) {
             char name[64];
             std::snprintf(name, sizeof name, "/frame-%06ld.png", m_frame + 1);
-            if (!m_platform->saveScreenshot(m_opt.screenshotDir + name, &error))
-                Log::write("screenshot: " + m_opt.screenshotDir + name + ": " + error);
+            if (!m_platform->saveScreenshot(m_opt.screenshotDir + name, &error)) {
+                std::fprintf(stderr, "mirelock3: --screenshot-every %s%s: %s\n", m_opt.screenshotDir.c_str(), name,
+                             error.c_str());
+                m_shotsFailed = true;
+            }
         }
         if (m_opt.dumpEvery > 0 && (m_frame + 1) % m_opt.dumpEvery == 0)
-            m_dumpLines.write(makeSnapshot(m_frame + 1, m_store.get()));
+            m_dumpLines.writeLine(dumpText(makeSnapshot(m_frame + 1, m_store.get()), -1));
+        m_record.flush();
+        if (m_signals && m_signals->received()) {
+            Log::write(std::string("run: ") + StopSignals::name(m_signals->received()) + ": ending after frame " +
+                       std::to_string(m_frame));
+            ++m_frame;
+            break;
+        }
         if (director->isQuitRequested()) {
             ++m_frame;
             break;
@@ -480,26 +475,27 @@ int GameRun::finish() {
             }
         }
     }
+    if (m_shotsFailed) status = 1;
     if (!m_opt.dumpFile.empty()) {
         if (m_opt.dumpEvery > 0) {
-            if (m_frame % m_opt.dumpEvery != 0) m_dumpLines.write(makeSnapshot(m_frame, m_store.get()));
+            if (m_frame % m_opt.dumpEvery != 0) m_dumpLines.writeLine(dumpText(makeSnapshot(m_frame, m_store.get()), -1));
         } else {
-            std::ofstream out(m_opt.dumpFile, std::ios::binary | std::ios::trunc);
-            if (!out) {
-                std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", m_opt.dumpFile.c_str());
-                status = 1;
-            } else {
-                out << dumpText(makeSnapshot(m_frame, m_store.get()), 2) << '\n';
-            }
+            RunOutput out;
+            if (out.open("--dump", m_opt.dumpFile)) out.writeLine(dumpText(makeSnapshot(m_frame, m_store.get()), 2));
+            if (!out.close()) status = 1;
         }
     }
+    // Every output is checked once more as it closes (what the device refused shows here
+    // at the latest); each failure has had its one message.
+    if (!m_dumpLines.close()) status = 1;
+    if (!m_record.close()) status = 1;
     return status;
 }
 
 } // namespace
 
 int runGame(const Options& options, const RunHooks* hooks) {
-    GameRun run(options, hooks);
+    GameRun run(options, hooks, nullptr);
     return run.run();
 }
 
@@ -520,7 +516,9 @@ int runCommandLine(int argc, const char* const* argv) {
         break;
     }
     if (options.previewLevel > 0) return runPreview(options);
-    return runGame(options);
+    const StopSignals signals; // for the whole run, its teardown included
+    GameRun run(options, nullptr, &signals);
+    return run.run();
 }
 
 } // namespace desktop
