@@ -433,16 +433,15 @@ void GameRun::playFrames() {
                 m_shotsFailed = true;
             }
         }
+        // A stop signal ends the run here, after the frame's outputs, as its last frame.
+        const int stopSignal = m_signals ? m_signals->received() : 0;
+        if (stopSignal)
+            Log::write(std::string("run: ") + StopSignals::name(stopSignal) + ": ending after frame " +
+                       std::to_string(m_frame));
         if (m_opt.dumpEvery > 0 && (m_frame + 1) % m_opt.dumpEvery == 0)
             m_dumpLines.writeLine(dumpText(makeSnapshot(m_frame + 1, m_store.get()), -1));
         m_record.flush();
-        if (m_signals && m_signals->received()) {
-            Log::write(std::string("run: ") + StopSignals::name(m_signals->received()) + ": ending after frame " +
-                       std::to_string(m_frame));
-            ++m_frame;
-            break;
-        }
-        if (director->isQuitRequested()) {
+        if (stopSignal || director->isQuitRequested()) {
             ++m_frame;
             break;
         }
