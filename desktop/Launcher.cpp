@@ -19,6 +19,7 @@
 #include "LevelPreview.h"
 #include "app/LevelShortcuts.h"
 #include "Product.h"
+#include "ResourceCheck.h"
 #include "RunOutput.h"
 #include "Signals.h"
 #include "Snapshot.h"
@@ -36,6 +37,15 @@ namespace {
 namespace fs = std::filesystem;
 using eng::Director;
 using eng::Log;
+
+// Whether `path` lies in the folder `dir` (both made absolute and normal first).
+bool isInside(const fs::path& path, const fs::path& dir) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec).lexically_normal();
+    const fs::path d = fs::weakly_canonical(dir, ec).lexically_normal();
+    const auto rel = p.lexically_relative(d);
+    return !d.empty() && !rel.empty() && *rel.begin() != "..";
+}
 
 // A --set value as the store's typed value: true/false a bool, a whole number an int, any
 // other decimal a float.
@@ -89,11 +99,11 @@ void installExitHandler() {
 std::string defaultResourceDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = (exe.parent_path().parent_path() / MIRELOCK_INSTALLED_RESOURCES).lexically_normal();
-        if (fs::is_regular_file(installed / "manifest.txt", ec)) return installed.string();
-    }
-    return kResourceDir;
+    if (ec) return kResourceDir; // no way to tell where the program lies: the build's
+    if (isInside(exe, kBuildTree)) return kResourceDir;
+    const fs::path installed = kInstalledResources;
+    if (installed.is_absolute()) return installed.lexically_normal().string();
+    return (exe.parent_path().parent_path() / installed).lexically_normal().string();
 }
 
 std::string defaultDataDir() {
@@ -196,9 +206,8 @@ int GameRun::setUp() {
         m_settings.push_back(std::move(s));
     }
 
-    // ---- resources
+    // ---- resources: the default folder joins the search when it is there at all
     std::vector<std::string> roots = m_opt.resources;
-    roots.emplace_back(defaultResourceDir());
     for (const auto& r : m_opt.resources) {
         std::error_code ec;
         if (!fs::is_directory(r, ec)) {
@@ -206,8 +215,14 @@ int GameRun::setUp() {
             return 1;
         }
     }
+    const std::string defaultRoot = defaultResourceDir();
+    std::error_code ec;
+    if (fs::is_directory(defaultRoot, ec)) roots.push_back(defaultRoot);
     eng::FileUtils::getInstance().setSearchRoots(roots);
     eng::FontCache::getInstance().clear();
+    std::vector<std::string> looked = m_opt.resources;
+    looked.push_back(defaultRoot);
+    if (int status = checkInstall(looked)) return status;
 
     openStore();
     if (int status = openInput()) return status;

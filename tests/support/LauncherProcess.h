@@ -25,6 +25,7 @@ inline std::string launcherBinary() { return std::string(MIRELOCK_BUILD_DIR) + "
 class LauncherProcess {
 public:
     struct Setup {
+        std::string binary = launcherBinary();
         std::vector<std::string> args;
         std::vector<std::string> env;    // NAME=VALUE, before (so over) this process's
         std::string stderrFile;          // "" = inherit
@@ -34,6 +35,7 @@ public:
 
     explicit LauncherProcess(const Setup& s) {
         // Everything the child needs is built before the fork: it may not allocate.
+        m_binary = s.binary;
         m_strings.push_back(m_binary);
         m_strings.insert(m_strings.end(), s.args.begin(), s.args.end());
         const size_t argc = m_strings.size();
@@ -106,7 +108,7 @@ public:
     }
 
 private:
-    std::string m_binary = launcherBinary();
+    std::string m_binary;
     std::vector<std::string> m_strings;
     std::vector<char*> m_argv, m_envp;
     pid_t m_pid = -1;
