@@ -216,8 +216,8 @@ int GameRun::setUp() {
         }
     }
     const std::string defaultRoot = defaultResourceDir();
-    std::error_code ec;
-    if (fs::is_directory(defaultRoot, ec)) roots.push_back(defaultRoot);
+    std::error_code noFolder;
+    if (fs::is_directory(defaultRoot, noFolder)) roots.push_back(defaultRoot);
     eng::FileUtils::getInstance().setSearchRoots(roots);
     eng::FontCache::getInstance().clear();
     std::vector<std::string> looked = m_opt.resources;

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 
 #include "LauncherProcess.h"
 #include "TempDir.h"
+#include "app/AudioCatalogue.h"
 
 namespace {
 
@@ -133,6 +135,24 @@ TEST_F(InstallCheck, EachMissingFileStopsTheGameOrIsOneLine) {
         EXPECT_EQ(countOf(o.err, c.says), 1u) << c.label << ": named once\n" << o.err;
         EXPECT_EQ(checkLines(o.err), 1u) << c.label << ": one line, nothing else\n" << o.err;
     }
+}
+
+// The manifest is written from the content catalogue, not from the code: the names the
+// code keeps in tables of its own must be in it, with the need the check acts on.
+TEST(Manifest, NamesTheCodesSoundsAndEveryLevelFile) {
+    std::ifstream in(std::string(MIRELOCK_SOURCE_DIR) + "/Resources/manifest.txt");
+    ASSERT_TRUE(in);
+    std::map<std::string, std::string> need; // "<kind> <name>" -> need
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto a = line.find('\t'), b = line.rfind('\t');
+        ASSERT_NE(a, b) << line;
+        need[line.substr(0, a) + " " + line.substr(a + 1, b - a - 1)] = line.substr(b + 1);
+    }
+    for (const auto& sound : kAudioCatalogue) EXPECT_EQ(need[std::string("sound ") + sound.file], "optional") << sound.file;
+    for (int level = 1; level <= 24; ++level)
+        EXPECT_EQ(need["level LevelData" + std::to_string(level) + ".xml"], "required") << level;
 }
 
 } // namespace
