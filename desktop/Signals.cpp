@@ -25,7 +25,12 @@ StopSignals::StopSignals() {
     // SA_RESTART: a signal during a write or a wait for the next frame does not make the
     // call fail; SA_RESETHAND: the second one of a kind takes the default course.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &m_previous[i]);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        sigaction(kSignals[i], nullptr, &m_previous[i]);
+        // A signal the game was started with ignored (nohup, a background job of a
+        // script) stays ignored, as whoever started it meant.
+        if (m_previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 StopSignals::~StopSignals() {

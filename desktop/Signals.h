@@ -10,7 +10,9 @@
 // still be interrupted). Windowed runs see the same: SDL is told to leave the signals
 // alone (SDL_HINT_NO_SIGNAL_HANDLERS), so they never become a window-close event.
 //
-// One object at a time per process; the handlers it replaced come back when it goes.
+// A signal that was ignored when the object was made (nohup ignores SIGHUP, a shell's
+// background job SIGINT and SIGQUIT) is left ignored. One object at a time per process;
+// the handlers it replaced come back when it goes.
 #include <csignal>
 
 namespace desktop {

@@ -49,12 +49,16 @@ TEST(Signals, EachStopSignalEndsTheRunCleanlyInBothModes) {
         test::LauncherProcess child(setup);
         ASSERT_TRUE(child.started()) << label;
 
+        // The run must end within a frame of the signal; a run that plays on is stopped
+        // after a few more snapshots rather than waited for.
+        constexpr size_t kSignalAt = 4, kGivingUp = kSignalAt + 20;
         std::string line;
         std::vector<json> snaps;
-        while (child.readLine(line)) {
+        while (snaps.size() < kGivingUp && child.readLine(line)) {
             snaps.push_back(json::parse(line, nullptr, false));
-            if (snaps.size() == 4) child.signal(c.signal);
+            if (snaps.size() == kSignalAt) child.signal(c.signal);
         }
+        if (snaps.size() == kGivingUp) child.signal(SIGKILL);
         const int status = child.wait();
         const std::string err = test::TempDir::read(dir.file("stderr.txt"));
         ASSERT_TRUE(WIFEXITED(status)) << label << ": ended by signal " << WTERMSIG(status) << "\n" << err;

@@ -46,9 +46,18 @@ public:
         m_envp.push_back(nullptr);
         int fds[2] = {-1, -1};
         if (s.pipeOnFd3 && ::pipe2(fds, O_CLOEXEC) != 0) return;
+        // The smallest pipe there is (one page): the child can never be more than a line
+        // or so ahead of what was read, so what is read shows where the child is.
+        if (s.pipeOnFd3) ::fcntl(fds[0], F_SETPIPE_SZ, 4096);
         m_pid = ::fork();
         if (m_pid == 0) {
-            // The child: only async-signal-safe calls until exec.
+            // The child: only async-signal-safe calls until exec. It starts as from a
+            // terminal, whatever started the tests (a background job ignores SIGINT and
+            // SIGQUIT, and an ignored signal stays ignored across exec).
+            for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (s.pipeOnFd3) ::dup2(fds[1], 3); // dup2 clears close-on-exec on the copy
             if (!s.stderrFile.empty()) {
                 const int err = ::open(s.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
