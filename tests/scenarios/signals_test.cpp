@@ -84,4 +84,33 @@ TEST(Signals, EachStopSignalEndsTheRunCleanlyInBothModes) {
     }
 }
 
+// Started under nohup, the game keeps ignoring the hang-up and still ends on SIGTERM.
+TEST(Signals, ASignalIgnoredAtStartStaysIgnored) {
+    if (!std::filesystem::exists(test::launcherBinary())) GTEST_SKIP() << "the game is not built";
+    test::TempDir dir;
+    test::LauncherProcess::Setup setup;
+    setup.args = {"--headless", "--data-dir", dir.file("data"), "--dump-every", "1", "--dump", "/dev/fd/3"};
+    setup.stderrFile = dir.file("stderr.txt");
+    setup.pipeOnFd3 = true;
+    setup.ignoredSignals = {SIGHUP};
+    test::LauncherProcess child(setup);
+    ASSERT_TRUE(child.started());
+    std::string line;
+    json last;
+    size_t lines = 0;
+    while (lines < 200 && child.readLine(line)) {
+        last = json::parse(line, nullptr, false);
+        if (++lines == 3) child.signal(SIGHUP);
+        if (lines == 30) child.signal(SIGTERM); // well past the hang-up: the run went on
+    }
+    if (lines == 200) child.signal(SIGKILL);
+    const int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << test::TempDir::read(dir.file("stderr.txt"));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(lines, 30u);
+    const std::string log = last["log"].dump();
+    EXPECT_NE(log.find("run: SIGTERM: ending after frame"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SIGHUP"), std::string::npos) << log;
+}
+
 } // namespace

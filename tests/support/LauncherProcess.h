@@ -31,6 +31,7 @@ public:
         std::string stderrFile;          // "" = inherit
         bool pipeOnFd3 = false;
         long long fileSizeLimit = -1;    // bytes; -1 = none
+        std::vector<int> ignoredSignals; // started with these ignored (as nohup does SIGHUP)
     };
 
     explicit LauncherProcess(const Setup& s) {
@@ -55,6 +56,7 @@ public:
             // terminal, whatever started the tests (a background job ignores SIGINT and
             // SIGQUIT, and an ignored signal stays ignored across exec).
             for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(sig, SIG_DFL);
+            for (int sig : s.ignoredSignals) ::signal(sig, SIG_IGN);
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
