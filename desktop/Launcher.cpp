@@ -8,7 +8,6 @@
 #include <ctime>
 #include <stdlib.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -23,6 +22,9 @@
 #include "OptionsOverlay.h"
 #include "app/LevelShortcuts.h"
 #include "Product.h"
+#include "ResourceCheck.h"
+#include "RunOutput.h"
+#include "Signals.h"
 #include "Snapshot.h"
 #include "WindowMemory.h"
 #include "assets/FileUtils.h"
@@ -39,6 +41,15 @@ namespace {
 namespace fs = std::filesystem;
 using eng::Director;
 using eng::Log;
+
+// Whether `path` lies in the folder `dir` (both made absolute and normal first).
+bool isInside(const fs::path& path, const fs::path& dir) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec).lexically_normal();
+    const fs::path d = fs::weakly_canonical(dir, ec).lexically_normal();
+    const auto rel = p.lexically_relative(d);
+    return !d.empty() && !rel.empty() && *rel.begin() != "..";
+}
 
 // A --set value as the store's typed value: true/false a bool, a whole number an int, any
 // other decimal a float.
@@ -79,18 +90,6 @@ std::string dumpText(const nlohmann::json& j, int indent) {
     return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-class JsonLinesWriter {
-public:
-    bool open(const std::string& path) {
-        m_out.open(path, std::ios::binary | std::ios::trunc);
-        return bool(m_out);
-    }
-    void write(const nlohmann::json& j) { m_out << dumpText(j, -1) << '\n'; m_out.flush(); }
-
-private:
-    std::ofstream m_out;
-};
-
 // SDL's gamepad mapping databases, read in this order (a later one wins): the resource
 // folders' (the last searched first), then the player's own in the data folder.
 std::vector<std::string> gamepadMappingFiles(const Options& opt) {
@@ -114,12 +113,13 @@ void installExitHandler() {
 std::string defaultResourceDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        // MIRELOCK_INSTALLED_RESOURCES leads from the binary's folder to the installed data.
-        const fs::path installed = (exe.parent_path() / MIRELOCK_INSTALLED_RESOURCES).lexically_normal();
-        if (fs::is_regular_file(installed / "manifest.txt", ec)) return installed.string();
-    }
-    return kResourceDir;
+    if (ec) return kResourceDir; // no way to tell where the program lies: the build's
+    if (isInside(exe, kBuildTree)) return kResourceDir;
+    // An installed program's data: kInstalledResources leads from the binary's folder to
+    // it (an absolute path is taken as it is). Never the build tree's.
+    const fs::path installed = kInstalledResources;
+    if (installed.is_absolute()) return installed.lexically_normal().string();
+    return (exe.parent_path() / installed).lexically_normal().string();
 }
 
 std::string defaultDataDir() {
@@ -139,7 +139,8 @@ namespace {
 // settings store, flushed, with the process-wide pointer to it cleared.
 class GameRun {
 public:
-    GameRun(const Options& opt, const RunHooks* hooks) : m_opt(opt), m_hooks(hooks) {}
+    GameRun(const Options& opt, const RunHooks* hooks, const StopSignals* signals)
+        : m_opt(opt), m_hooks(hooks), m_signals(signals) {}
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
     ~GameRun();
@@ -172,18 +173,20 @@ private:
 
     const Options& m_opt;
     const RunHooks* m_hooks = nullptr; // not owned; may be null
+    const StopSignals* m_signals = nullptr; // not owned; null: signals keep their default course
     std::vector<ScriptEvent> m_hookEvents;
     std::vector<Setting> m_settings;
     std::unique_ptr<eng::SettingsStore> m_store;
     std::vector<ScriptEvent> m_script;
     size_t m_nextScripted = 0;
-    std::ofstream m_record;
+    RunOutput m_record;
     Backends m_backends;
     std::unique_ptr<eng::Platform>& m_platform = m_backends.platform;
     std::optional<EngineServices> m_services; // the run's audio and font backends, in the engine
     GameApp m_app;
     std::optional<OptionsOverlay> m_overlay; // F2, over every screen
-    JsonLinesWriter m_dumpLines;
+    RunOutput m_dumpLines;
+    bool m_shotsFailed = false; // --screenshot-every stopped after its one message
     bool m_quit = false;
     long m_frame = 0;
 };
@@ -223,9 +226,8 @@ int GameRun::setUp() {
         m_settings.push_back(std::move(s));
     }
 
-    // ---- resources
+    // ---- resources: the default folder joins the search when it is there at all
     std::vector<std::string> roots = m_opt.resources;
-    roots.emplace_back(defaultResourceDir());
     for (const auto& r : m_opt.resources) {
         std::error_code ec;
         if (!fs::is_directory(r, ec)) {
@@ -233,8 +235,14 @@ int GameRun::setUp() {
             return 1;
         }
     }
+    const std::string defaultRoot = defaultResourceDir();
+    std::error_code noFolder;
+    if (fs::is_directory(defaultRoot, noFolder)) roots.push_back(defaultRoot);
     eng::FileUtils::getInstance().setSearchRoots(roots);
     eng::FontCache::getInstance().clear();
+    std::vector<std::string> looked = m_opt.resources;
+    looked.push_back(defaultRoot);
+    if (int status = checkInstall(looked)) return status;
 
     openStore();
     if (int status = openInput()) return status;
@@ -255,10 +263,7 @@ int GameRun::setUp() {
             std::fprintf(stderr, "mirelock3: --level/--jungle: the game scene is not available in this build\n");
     }
 
-    if (m_opt.dumpEvery > 0 && !m_dumpLines.open(m_opt.dumpFile)) {
-        std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", m_opt.dumpFile.c_str());
-        return 1;
-    }
+    if (m_opt.dumpEvery > 0 && !m_dumpLines.open("--dump", m_opt.dumpFile)) return 1;
     if (m_opt.screenshotEvery > 0) {
         std::error_code ec;
         fs::create_directories(m_opt.screenshotDir, ec);
@@ -283,11 +288,7 @@ int GameRun::openInput() {
         return 1;
     }
     if (!m_opt.recordFile.empty()) {
-        m_record.open(m_opt.recordFile, std::ios::binary | std::ios::trunc);
-        if (!m_record) {
-            std::fprintf(stderr, "mirelock3: --record %s: cannot be written\n", m_opt.recordFile.c_str());
-            return 1;
-        }
+        if (!m_record.open("--record", m_opt.recordFile)) return 1;
         m_record << "# mirelock3 input recording\n";
     }
     return 0;
@@ -467,15 +468,24 @@ void GameRun::playFrames() {
             m_overlay->draw(*m_platform->renderer());
             m_platform->endFrame();
         }
-        if (everyShot && m_platform->canRender()) {
+        if (everyShot && m_platform->canRender() && !m_shotsFailed) {
             char name[64];
             std::snprintf(name, sizeof name, "/frame-%06ld.png", m_frame + 1);
-            if (!m_platform->saveScreenshot(m_opt.screenshotDir + name, &error))
-                Log::write("screenshot: " + m_opt.screenshotDir + name + ": " + error);
+            if (!m_platform->saveScreenshot(m_opt.screenshotDir + name, &error)) {
+                std::fprintf(stderr, "mirelock3: --screenshot-every %s%s: %s\n", m_opt.screenshotDir.c_str(), name,
+                             error.c_str());
+                m_shotsFailed = true;
+            }
         }
+        // A stop signal ends the run here, after the frame's outputs, as its last frame.
+        const int stopSignal = m_signals ? m_signals->received() : 0;
+        if (stopSignal)
+            Log::write(std::string("run: ") + StopSignals::name(stopSignal) + ": ending after frame " +
+                       std::to_string(m_frame));
         if (m_opt.dumpEvery > 0 && (m_frame + 1) % m_opt.dumpEvery == 0)
-            m_dumpLines.write(makeSnapshot(m_frame + 1, m_store.get()));
-        if (director->isQuitRequested()) {
+            m_dumpLines.writeLine(dumpText(makeSnapshot(m_frame + 1, m_store.get()), -1));
+        m_record.flush();
+        if (stopSignal || director->isQuitRequested()) {
             ++m_frame;
             break;
         }
@@ -509,26 +519,27 @@ int GameRun::finish() {
             }
         }
     }
+    if (m_shotsFailed) status = 1;
     if (!m_opt.dumpFile.empty()) {
         if (m_opt.dumpEvery > 0) {
-            if (m_frame % m_opt.dumpEvery != 0) m_dumpLines.write(makeSnapshot(m_frame, m_store.get()));
+            if (m_frame % m_opt.dumpEvery != 0) m_dumpLines.writeLine(dumpText(makeSnapshot(m_frame, m_store.get()), -1));
         } else {
-            std::ofstream out(m_opt.dumpFile, std::ios::binary | std::ios::trunc);
-            if (!out) {
-                std::fprintf(stderr, "mirelock3: --dump %s: cannot be written\n", m_opt.dumpFile.c_str());
-                status = 1;
-            } else {
-                out << dumpText(makeSnapshot(m_frame, m_store.get()), 2) << '\n';
-            }
+            RunOutput out;
+            if (out.open("--dump", m_opt.dumpFile)) out.writeLine(dumpText(makeSnapshot(m_frame, m_store.get()), 2));
+            if (!out.close()) status = 1;
         }
     }
+    // Every output is checked once more as it closes (what the device refused shows here
+    // at the latest); each failure has had its one message.
+    if (!m_dumpLines.close()) status = 1;
+    if (!m_record.close()) status = 1;
     return status;
 }
 
 } // namespace
 
 int runGame(const Options& options, const RunHooks* hooks) {
-    GameRun run(options, hooks);
+    GameRun run(options, hooks, nullptr);
     return run.run();
 }
 
@@ -570,7 +581,9 @@ int runCommandLine(int argc, const char* const* argv) {
         logFile.useTerminal();
     }
     if (options.previewLevel > 0) return runPreview(options);
-    return runGame(options);
+    const StopSignals signals; // for the whole run, its teardown included
+    GameRun run(options, nullptr, &signals);
+    return run.run();
 }
 
 } // namespace desktop

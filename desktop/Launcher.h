@@ -44,9 +44,12 @@ int runCommandLine(int argc, const char* const* argv);
 // Where the settings store lives when --data-dir is not given.
 std::string defaultDataDir();
 
-// The resource folder searched after any --resources: the one installed beside the
-// binary (<prefix>/share/mirelock3/Resources for <prefix>/bin/mirelock3) when there is
-// one, else the build tree's.
+// The resource folder searched after any --resources. A program inside the build tree
+// (the game as built, the tests) takes the source tree's Resources; any other, an
+// installed one, takes only its installed folder (MIRELOCK_INSTALLED_RESOURCES: relative
+// to the prefix above the binary's folder, <prefix>/share/mirelock3/Resources for
+// <prefix>/bin/mirelock3, or absolute), whether it exists or not: an install without
+// its data is told so at start (ResourceCheck.h) rather than given the build's files.
 std::string defaultResourceDir();
 
 } // namespace desktop

@@ -14,7 +14,12 @@ inline constexpr const char* kDataFolderName = "mirelock3";
 inline constexpr const char* kLogFileName = "mirelock3.log";
 // SDL's gamepad mapping database, looked for in the resource and data folders.
 inline constexpr const char* kGamepadMappingFile = "gamecontrollerdb.txt";
-// The resource folder built or installed with the binary, searched after any --resources.
+// The source tree's resource folder: the default of a program that runs from the build
+// tree (kBuildTree), the game and the tests alike. Never the default of an installed one.
 inline constexpr const char* kResourceDir = MIRELOCK_RESOURCE_DIR;
+inline constexpr const char* kBuildTree = MIRELOCK_BUILD_TREE;
+// Where an installed game's resources are: relative to the binary's folder (CMake works
+// it out from the install settings), or an absolute path.
+inline constexpr const char* kInstalledResources = MIRELOCK_INSTALLED_RESOURCES;
 
 } // namespace desktop

@@ -2,7 +2,8 @@
 """Check the generated content against what the game asks for.
 
 - manifest.txt lists exactly the catalogue's names, sorted by kind and name,
-  once each, as <kind>\\t<name>;
+  once each, as <kind>\\t<name>\\t<need>, the need as the catalogue has it;
+- every level file exists;
 - every image exists and decodes; nothing else of ours lies around unlisted;
 - the sheet: format 2, its texture decodes with the stated size (at most
   2048 x 2048), it holds exactly the listed frames, each inside the texture and
@@ -51,10 +52,13 @@ def check_manifest(res):
         if not line or line.startswith("#"):
             continue
         parts = line.split("\t")
-        if len(parts) != 2 or parts[0] not in ("image", "frame", "sheet", "font", "sound"):
+        if (len(parts) != 3 or parts[0] not in ("image", "frame", "sheet", "font", "sound", "level") or
+                parts[2] not in ("required", "optional")):
             bad("manifest line %d malformed: %r" % (i, line))
             continue
-        got.append(tuple(parts))
+        if (parts[2] == "required") != catalog.required(parts[0], parts[1]):
+            bad("manifest line %d: %s %s should be %s" % (i, parts[0], parts[1], "optional" if parts[2] == "required" else "required"))
+        got.append(tuple(parts[:2]))
     if got != sorted(got):
         bad("manifest not sorted by kind then name")
     if len(set(got)) != len(got):
@@ -80,6 +84,12 @@ def check_images(res, entries):
             rel = os.path.relpath(os.path.join(root, f), res)
             if f.endswith(".png") and rel not in listed:
                 bad("unlisted image %s" % rel)
+
+
+def check_levels(res, entries):
+    for name in [n for k, n in entries if k == "level"]:
+        if not os.path.isfile(os.path.join(res, name)):
+            bad("level %s missing" % name)
 
 
 def check_sheet(res, entries):
@@ -261,6 +271,7 @@ def main():
         os.path.dirname(os.path.abspath(__file__)), "..", "Resources")
     entries = check_manifest(res)
     check_images(res, entries)
+    check_levels(res, entries)
     check_sheet(res, entries)
     check_fonts(res, entries)
     check_sounds(res, entries)

@@ -28,7 +28,7 @@ def read_manifest(res):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            kind, name = line.split("\t", 1)
+            kind, name = line.split("\t")[:2]
             out.append((kind, name))
     return out
 

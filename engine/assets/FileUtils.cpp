@@ -1,5 +1,6 @@
 #include "assets/FileUtils.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -133,6 +134,10 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& name)
         return std::nullopt;
     }
     return content;
+}
+
+bool FileUtils::wasReportedMissing(const std::string& name) const {
+    return std::find(m_reportedMissing.begin(), m_reportedMissing.end(), name) != m_reportedMissing.end();
 }
 
 } // namespace eng

@@ -34,6 +34,12 @@ public:
     std::optional<std::string> getStringFromFile(const std::string& name) const;
     static bool isSafeRelativeName(const std::string& name);
 
+    // Names already reported as missing to the player (the launcher's start-up check):
+    // the engine's own later line about one of them goes to the debug log only, so a
+    // missing file is named once.
+    void noteReportedMissing(const std::string& name) { m_reportedMissing.push_back(name); }
+    bool wasReportedMissing(const std::string& name) const;
+
     // The user's data directory (the settings store lives here): whatever the launcher
     // chose, "" until it has.
     void setWritablePath(const std::string& dir) { m_writablePath = dir; }
@@ -44,6 +50,7 @@ private:
     uint64_t m_generation = 0;
     mutable std::unordered_map<std::string, std::string> m_found; // name → full path, these roots
     std::string m_writablePath;
+    std::vector<std::string> m_reportedMissing;
 };
 
 } // namespace eng

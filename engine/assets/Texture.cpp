@@ -46,7 +46,11 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name) {
     if (path.empty()) {
         if (!m_reportedMissing[name]) {
             m_reportedMissing[name] = true;
-            Log::write("image: " + name + ": not found");
+            const std::string line = "image: " + name + ": not found";
+            if (FileUtils::getInstance().wasReportedMissing(name))
+                Log::debug(line);
+            else
+                Log::write(line);
         }
         return nullptr;
     }

@@ -47,7 +47,11 @@ std::string AudioEngine::resolve(const std::string& file) {
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty() && std::find(m_reportedMissing.begin(), m_reportedMissing.end(), file) == m_reportedMissing.end()) {
         m_reportedMissing.push_back(file);
-        Log::writef("audio: %s not found; skipped", file.c_str());
+        const std::string line = "audio: " + file + " not found; skipped";
+        if (FileUtils::getInstance().wasReportedMissing(file))
+            Log::debug(line);
+        else
+            Log::write(line);
     }
     return path;
 }

@@ -1,6 +1,6 @@
 """Every asset name the game's code asks for, by kind.
 
-This is the source of Resources/manifest.txt. The generators must produce
+This is the source of Resources/manifest.txt, which the game checks at start. The generators must produce
 exactly these names (tools/check_content.py verifies it), so the manifest, the
 files and the code's requests cannot drift apart silently.
 """
@@ -75,6 +75,9 @@ FRAMES = (["newRoller1.png", "newRoller3.png", "newRoller4.png", "hinge.png", "s
 
 SHEETS = ["Hurdle.plist"]
 
+# the level files of the city campaign; the endless run chains stages of the same files
+LEVELS = seq("LevelData%d.xml", 1, 24)
+
 FONTS = ["LithosPro-Regular.ttf", "Marker Felt.ttf", "Stark.ttf", "Stencil Cargo Army.ttf", "arial.ttf",
          "fonts/DejaVuSans.ttf"]
 
@@ -86,18 +89,45 @@ SOUNDS = ["ml2_Achment.mp3", "ML2Jump_New.mp3", "ML2Level_Fail_New.mp3", "GT1.mp
           "Lightningsmallnew.mp3", "NewLightning.mp3"]
 
 
+# What a level cannot be played as designed without: the level files, the sheet (and
+# so its texture), and every image or frame that carries a body (the obstacles: an
+# obstacle without its image gets no body, so a missing end flag makes a level
+# unfinishable) or places one (the rope pillar: the anchors hang from its top). The game
+# refuses to start while one of these is missing; without any other file it starts,
+# after one line naming it.
+BODY_FILES = (seq("spike_%d.png", 1, 3) +
+              ["obs_deadBreaker.png", "1fg_1.png", "2Bird1.png", "jumpPlayer.png", "Magnet.png",
+               "autorun.png", "hingerotate.png", "crate.png", "newRopePillar.png"])
+BODY_FRAMES = [f for f in FRAMES if f not in ("base.png", "fg_1.png")]  # a pad, a warm-up
+
+
+def required(kind, name):
+    if kind in ("level", "sheet"):
+        return True
+    if kind == "image":
+        return name in BODY_FILES
+    if kind == "frame":
+        return name in BODY_FRAMES
+    return False
+
+
 def entries():
     """Sorted (kind, name) pairs of the manifest."""
     out = set()
     for kind, names in (("image", IMAGES), ("frame", FRAMES), ("sheet", SHEETS),
-                        ("font", FONTS), ("sound", SOUNDS)):
+                        ("font", FONTS), ("sound", SOUNDS), ("level", LEVELS)):
         for n in names:
             out.add((kind, n))
     return sorted(out)
 
 
+def lines():
+    """The manifest's lines: <kind>\t<name>\t<required|optional>."""
+    return ["%s\t%s\t%s" % (k, n, "required" if required(k, n) else "optional") for k, n in entries()]
+
+
 def check_unique():
-    for kind, names in (("image", IMAGES), ("frame", FRAMES), ("sound", SOUNDS)):
+    for kind, names in (("image", IMAGES), ("frame", FRAMES), ("sound", SOUNDS), ("level", LEVELS)):
         dup = {n for n in names if names.count(n) > 1}
         if dup:
             raise SystemExit("duplicate %s names: %s" % (kind, sorted(dup)))

@@ -19,6 +19,7 @@ constexpr int kChunkSamples = 1024; // ~23 ms of latency at 44.1 kHz
 std::unique_ptr<AudioBackend> openSdlAudio(std::string* reason) { return SdlAudioBackend::open(reason); }
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string* reason) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the program's, as with the platform
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (reason) *reason = SDL_GetError();
         return nullptr;

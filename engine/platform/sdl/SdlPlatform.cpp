@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <filesystem>
 #include <set>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/OutputFile.h"
 #include "director/Director.h"
 #include "platform/sdl/SdlBackends.h"
 #include "render/Letterbox.h"
@@ -22,6 +24,44 @@ namespace {
 
 // Off-screen frames are always drawn at the design size.
 constexpr int kDesignWidth = 1024, kDesignHeight = 768;
+
+// An SDL stream that writes into a byte vector: a PNG is encoded in memory and then
+// written with every write and the close checked (SDL's file stream does not report a
+// failed close, which is where a full disk shows). The stream state is the caller's and
+// must outlive the SDL stream.
+struct MemoryStream {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    static MemoryStream& of(SDL_RWops* rw) { return *static_cast<MemoryStream*>(rw->hidden.unknown.data1); }
+};
+
+SDL_RWops* memoryWriter(MemoryStream& stream) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->hidden.unknown.data1 = &stream;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(MemoryStream::of(c).bytes.size()); };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        MemoryStream& m = MemoryStream::of(c);
+        const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(m.at) : Sint64(m.bytes.size());
+        if (base + offset < 0) return SDL_SetError("seek before the start");
+        m.at = size_t(base + offset);
+        return Sint64(m.at);
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t num) -> size_t {
+        MemoryStream& m = MemoryStream::of(c);
+        const size_t n = size * num;
+        if (m.bytes.size() < m.at + n) m.bytes.resize(m.at + n);
+        if (n) std::memcpy(m.bytes.data() + m.at, data, n);
+        m.at += n;
+        return num;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
 
 int renderDriverIndex(const char* name) {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
@@ -134,6 +174,9 @@ bool SdlPlatform::init(const PlatformConfig& config, std::string* error) {
     // Mesa drivers: some 90 MB resident) even though nothing is drawn with GL.
     if (m_config.softwareRender) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     else SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    // Signals are the program's to handle (it ends a run at the end of a frame, in every
+    // mode alike): SDL would turn SIGINT and SIGTERM into a quit event, windowed only.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
     const char* envDriver = std::getenv("SDL_VIDEODRIVER");
     std::vector<std::string> videoDrivers{""}; // "": SDL's own choice (and SDL_VIDEODRIVER)
@@ -358,8 +401,15 @@ bool SdlPlatform::savePng(std::vector<uint8_t>& rgba, int w, int h, const std::s
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     std::error_code ec;
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
-        if (error) *error = path + ": " + IMG_GetError();
+    MemoryStream png;
+    SDL_RWops* out = memoryWriter(png);
+    if (!out || IMG_SavePNG_RW(surface.get(), out, 1) != 0) {
+        if (error) *error = IMG_GetError();
+        return false;
+    }
+    std::string why;
+    if (!OutputFile::writeWhole(path, std::string_view(reinterpret_cast<const char*>(png.bytes.data()), png.bytes.size()), &why)) {
+        if (error) *error = why;
         return false;
     }
     return true;
