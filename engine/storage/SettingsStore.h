@@ -28,6 +28,9 @@ namespace eng {
 
 class SettingsStore {
 public:
+    // Seconds between two looks at the file's identity on the write path (a stat).
+    static constexpr int kIdentityCheckSeconds = 2;
+
     using Value = std::variant<bool, int32_t, float>;
     struct Entry {
         std::string key;
@@ -49,7 +52,9 @@ public:
     int32_t getIntegerForKey(const std::string& key, int32_t defaultValue = 0) const;
     float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;
     // Each takes effect for later reads at once; true when it is also committed to disk
-    // (it then survives the process being killed right after the call returns).
+    // (it then survives the process being killed right after the call returns). Inside a
+    // Batch they return true at once and the batch's commit() says whether the whole
+    // group reached the disk.
     bool setBoolForKey(const std::string& key, bool value);
     bool setIntegerForKey(const std::string& key, int32_t value);
     bool setFloatForKey(const std::string& key, float value);
@@ -70,6 +75,24 @@ public:
     // Values changed in memory whose write the disk refused so far.
     size_t unsavedCount() const;
 
+    // Every write made while it lives (through any pointer to the store) goes to disk in
+    // one transaction when it ends or commit() is called; reads see each change at once.
+    // Batches nest: the outermost one commits. A null store makes it do nothing (screens
+    // run without a store in tests).
+    class Batch {
+    public:
+        explicit Batch(SettingsStore* store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch now; true when every change of it is on disk (or there was none).
+        bool commit();
+
+    private:
+        SettingsStore* m_store;
+        bool m_open;
+    };
+
     // Every key with its typed value, sorted by key (for dumps and tests).
     std::vector<Entry> entries() const;
     const std::string& path() const { return m_path; }
@@ -77,6 +100,12 @@ public:
 private:
     struct Impl;
     SettingsStore(std::unique_ptr<Impl> impl, std::string path, bool persistent);
+    // The file at the path is no longer the one opened: opens a store there again and
+    // writes the run's values into it.
+    void reopenAtPath();
+    void checkIdentity(bool now);
+    // A key's in-memory state changed: saved now, or with the open batch.
+    bool changed(const std::string& key);
     std::unique_ptr<Impl> m_impl;
     std::string m_path;
     bool m_persistent;
