@@ -7,6 +7,7 @@
 bool openLevelShortcut(int cityLevel, bool jungle) {
     auto* store = eng::UserDefault::getInstance();
     if (!store) return false;
+    eng::SettingsStore::Batch shortcut(store);
     if (jungle) {
         // What the main menu's jungle button writes.
         store->setIntegerForKey("CurrentLevel", 1);
@@ -18,6 +19,7 @@ bool openLevelShortcut(int cityLevel, bool jungle) {
         store->setIntegerForKey("THEME_SELECTION", 1);
         store->setIntegerForKey("CurrentLevel", cityLevel);
     }
+    shortcut.commit();
     auto scene = GameScene::create();
     auto* director = eng::Director::getInstance();
     if (director->getRunningScene() || director->getTargetScene())
