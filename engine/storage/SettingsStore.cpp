@@ -233,6 +233,10 @@ std::string firstProblem(const std::string& report) {
     return report;
 }
 
+std::string countOf(size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 bool exists(const fs::path& p) {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
@@ -267,6 +271,11 @@ struct SettingsStore::Impl {
     // commit that fills the log). Declared after db: it goes first, so the store's own
     // connection is the last one to close and leaves no log behind.
     std::unique_ptr<WalCheckpointer> checkpointer;
+
+    // The close checkpoints what is left of the log: at NORMAL, so that it is synced.
+    ~Impl() {
+        if (db && checkpointer) sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    }
 
     std::optional<Value> find(const std::string& key) const {
         auto it = values.find(key);
@@ -564,6 +573,14 @@ void SettingsStore::Impl::startCheckpointer() {
     // commit stays as a last resort, for a flood of writes that no checkpoint can catch
     // up with (thousands in a row, never a game's pace): it bounds the log at 32 MB.
     exec(db.get(), "PRAGMA wal_autocheckpoint = 8192");
+    // The first commit after a checkpoint has copied the whole log starts it again from
+    // the top with a new header, and at NORMAL that commit waits for the disk to sync the
+    // log (milliseconds, every few dozen commits). The sync keeps a power loss from
+    // mixing the new header with old frames once a checkpoint copies them; the
+    // checkpoint thread syncs the log itself before it copies anything, so commits may
+    // skip it. A commit is still in the file when it returns (safe from a kill); the
+    // checkpoints, and the close, make it safe from a power loss as before.
+    exec(db.get(), "PRAGMA synchronous = OFF");
 }
 
 SettingsStore::Impl::Step SettingsStore::Impl::stepOnce(sqlite3_stmt* stmt) {
@@ -729,9 +746,9 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dir, std::
         if (auto f = readValues(path, values, note)) {
             return inMemory(path + " is in use by " + who + " and could not be read (" + f->reason + ")", {});
         }
-        return inMemory(path + " is in use by " + who + "; this copy starts from its " +
-                            std::to_string(values.size()) + " values" + note + " and saves nothing",
-                        std::move(values));
+        const std::string line = path + " is in use by " + who + "; this copy starts from its " +
+                                 countOf(values.size(), "value") + note + " and saves nothing";
+        return inMemory(line, std::move(values));
     }
 
     const CreatedFiles created(path);
@@ -753,9 +770,9 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dir, std::
         std::string note;
         if (auto f = readValues(path, values, note))
             return inMemory(path + " can only be read and could not be read (" + f->reason + ")", std::move(carried));
-        return inMemory(path + " can only be read; the run starts from its " + std::to_string(values.size()) +
-                            " values" + note,
-                        std::move(values));
+        const std::string line =
+            path + " can only be read; the run starts from its " + countOf(values.size(), "value") + note;
+        return inMemory(line, std::move(values));
     }
     if (isLocationProblem(failure->code) || !anyOf(path)) {
         created.remove();
@@ -894,7 +911,7 @@ void SettingsStore::reopenAtPath() {
     const int depth = m_impl->batchDepth;
     auto pending = std::move(m_impl->pending);
     Log::write("settings: " + m_path + " is no longer the file this run opened (" + what + "); the run's " +
-               std::to_string(values.size()) + " values are written into a store at " + m_path + " again");
+               countOf(values.size(), "value") + " go into a store at " + m_path + " again");
     m_impl.reset(); // closes the old file and lets go of the folder's lock
     auto fresh = open(dir.string());
     m_impl = std::move(fresh->m_impl);

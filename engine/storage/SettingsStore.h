@@ -1,10 +1,10 @@
 #pragma once
 // The settings store: typed values (bool, 32-bit int, float) by exact ASCII key,
-// durable on disk. Backed by SQLite in WAL mode with synchronous=NORMAL: every set*
-// call commits its own transaction before returning, so the value survives the process
-// being killed right after. Checkpoints, which copy the log into the database and make
-// the values safe from a power loss too, run on a thread of their own (WalCheckpointer)
-// every few dozen commits and on flush(): no write waits for one (flush does).
+// durable on disk. Backed by SQLite in WAL mode: every set* call commits its own
+// transaction before returning, so the value survives the process being killed right
+// after. Checkpoints, which sync the log, copy it into the database and make the values
+// safe from a power loss too, run on a thread of their own (WalCheckpointer) every few
+// dozen commits and on flush(): no write waits for one, nor for the disk (flush does).
 //
 // A key never written reads as the caller's default (false / 0 / 0.0 unless given).
 //

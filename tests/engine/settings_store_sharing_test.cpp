@@ -133,7 +133,8 @@ TEST(SettingsStoreSharing, ASecondCopyStartsFromTheProgressAndNeverOverwritesIt)
         auto second = SettingsStore::open(dir.path());
         EXPECT_FALSE(second->isPersistent());
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find("in use by another copy of the game (process " + std::to_string(getpid()) + ")"),
+        EXPECT_NE(log.lines()[0].find("in use by another copy of the game (process " + std::to_string(getpid()) +
+                                      "); this copy starts from its 1 value and saves nothing"),
                   std::string::npos)
             << log.lines()[0];
         EXPECT_EQ(second->getIntegerForKey("Star"), 7) << "the progress as it stands";
@@ -282,7 +283,7 @@ TEST(SettingsStoreSharing, AReadOnlyFolderWithAGoodStoreIsReadAndTheRunGoesOnInM
             auto s = SettingsStore::open(d);
             if (s->isPersistent()) return 1;
             if (log.lines().size() != 1) return 2;
-            if (log.lines()[0].find("can only be read; the run starts from its") == std::string::npos) return 3;
+            if (log.lines()[0].find("can only be read; the run starts from its 2 values") == std::string::npos) return 3;
             if (s->getIntegerForKey("level") != 9 || s->getIntegerForKey("Star") != 31) return 4;
             s->setIntegerForKey("Life", 1);
             if (s->getIntegerForKey("Life") != 1) return 5;
