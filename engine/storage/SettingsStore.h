@@ -18,6 +18,21 @@
 //   failed attempt created are removed again.
 // - A write the disk refuses is kept in memory and written again with the next write
 //   that succeeds. set* returns true only when the value is on disk.
+// - A read-only location holding a good store is read (through its log when SQLite can,
+//   else as an immutable file) and the run goes on in memory with that progress.
+//
+// Changes that belong together go in a Batch: one transaction, so a kill or a power cut
+// leaves all of them or none.
+//
+// One game per data folder: open() takes an advisory lock ("settings.db.lock", beside the
+// store) held until the store closes. A second copy on the same folder reads the progress
+// as it stands, says so in one line and keeps its own changes in memory: it never writes,
+// so the values either copy caches for its run cannot overwrite the other's.
+//
+// The file is watched: at flush and, from watch() (every frame) and on a write, when a few
+// seconds have passed since the last look, the store compares the device and inode at its
+// path with the file it opened. A file replaced, moved or deleted (or its folder) is said
+// in one line and every value of the run is written into a store at the path again.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,7 +43,7 @@ namespace eng {
 
 class SettingsStore {
 public:
-    // Seconds between two looks at the file's identity on the write path (a stat).
+    // Seconds between two looks at the file's identity (a stat) outside flush().
     static constexpr int kIdentityCheckSeconds = 2;
 
     using Value = std::variant<bool, int32_t, float>;
@@ -66,6 +81,10 @@ public:
     // background or coming back, between screens, at exit); closing the store does the
     // same.
     void flush();
+    // Looks at the file's identity when kIdentityCheckSeconds have passed since the last
+    // look (a clock read otherwise: the director calls it every frame), so that a store
+    // swapped while nothing is written still gets the run's values within seconds.
+    void watch() { checkIdentity(false); }
     // Blocks until a checkpoint has run after every write so far (tests, benchmarks).
     void waitUntilCheckpointed();
 
