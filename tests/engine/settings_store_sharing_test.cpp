@@ -260,8 +260,10 @@ TEST(SettingsStoreSharing, AReadOnlyFolderWithAGoodStoreIsReadAndTheRunGoesOnInM
     struct Case {
         const char* name;
         bool leftoverLog; // the last game was killed: its log and shared memory are still there
+        bool noSharedMemory; // ...but the shared memory is gone: the log cannot be read
     };
-    for (const Case c : {Case{"a closed store", false}, Case{"a store with a leftover log", true}}) {
+    for (const Case c : {Case{"a closed store", false, false}, Case{"a store with a leftover log", true, false},
+                         Case{"a leftover log without its shared memory", true, true}}) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const pid_t writer = fork();
@@ -278,7 +280,17 @@ TEST(SettingsStoreSharing, AReadOnlyFolderWithAGoodStoreIsReadAndTheRunGoesOnInM
         int status = 0;
         ASSERT_EQ(waitpid(writer, &status, 0), writer);
         ASSERT_EQ(fs::exists(dir.file("settings.db-wal")), c.leftoverLog);
-        const int result = onReadOnlyMount(dir.path(), [](const std::string& d) {
+        if (c.noSharedMemory) fs::remove(dir.file("settings.db-shm"));
+        const int result = onReadOnlyMount(dir.path(), c.noSharedMemory ? +[](const std::string& d) {
+            // Read as an immutable file: what the checkpoint put in the database, and a
+            // line that says the log was not read.
+            eng::LogCapture log;
+            auto s = SettingsStore::open(d);
+            if (s->isPersistent() || log.lines().size() != 1) return 1;
+            if (log.lines()[0].find("the run starts from its 1 value (its log") == std::string::npos) return 2;
+            if (s->getIntegerForKey("level") != 9) return 3;
+            return 0;
+        } : +[](const std::string& d) {
             eng::LogCapture log;
             auto s = SettingsStore::open(d);
             if (s->isPersistent()) return 1;
