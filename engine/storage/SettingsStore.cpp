@@ -264,6 +264,8 @@ struct SettingsStore::Impl {
     // Open batches, and the keys changed inside them (written when the outermost ends).
     int batchDepth = 0;
     std::set<std::string, std::less<>> pending;
+    // Frames in the log after the last commit (a drop means the log started again).
+    int logFrames = 0;
     // The file opened, and when its path was last looked at.
     std::optional<FileId> id;
     Clock::time_point lastLook{};
@@ -288,6 +290,9 @@ struct SettingsStore::Impl {
     // Moves the log's checkpoints onto a thread of their own; without one SQLite keeps
     // running them inside commits.
     void startCheckpointer();
+    // The log's hook after every commit of the store's connection.
+    static int afterCommit(void* self, sqlite3* db, const char* name, int frames);
+    static constexpr int kLastResortFrames = 8192;
     // Writes the in-memory state of `keys` (a value, or its absence), and of every key
     // still unsaved, in one transaction. True when all of it is on disk.
     bool save(std::vector<std::string> keys);
@@ -569,18 +574,29 @@ void SettingsStore::Impl::startCheckpointer() {
     }
     // The thread keeps the log small: a checkpoint every few dozen commits, after which
     // the next commit starts it again from the top (the file is reused, not cut back: a
-    // commit that truncates it waits milliseconds). SQLite's own checkpoint inside a
-    // commit stays as a last resort, for a flood of writes that no checkpoint can catch
-    // up with (thousands in a row, never a game's pace): it bounds the log at 32 MB.
-    exec(db.get(), "PRAGMA wal_autocheckpoint = 8192");
+    // commit that truncates it waits milliseconds).
+    //
     // The first commit after a checkpoint has copied the whole log starts it again from
     // the top with a new header, and at NORMAL that commit waits for the disk to sync the
-    // log (milliseconds, every few dozen commits). The sync keeps a power loss from
-    // mixing the new header with old frames once a checkpoint copies them; the
-    // checkpoint thread syncs the log itself before it copies anything, so commits may
-    // skip it. A commit is still in the file when it returns (safe from a kill); the
-    // checkpoints, and the close, make it safe from a power loss as before.
+    // log (milliseconds, every few dozen commits): the sync keeps a power loss from
+    // leaving the old header in front of new frames. Here the commit skips it and the
+    // hook below has the thread sync the log a moment later, off the commit path. A
+    // commit is still in the file when it returns (safe from a kill); the checkpoints,
+    // and the close, make it safe from a power loss as before.
     exec(db.get(), "PRAGMA synchronous = OFF");
+    logFrames = 0;
+    sqlite3_wal_hook(db.get(), &Impl::afterCommit, this);
+}
+
+int SettingsStore::Impl::afterCommit(void* self, sqlite3* db, const char*, int frames) {
+    auto* impl = static_cast<Impl*>(self);
+    if (frames < impl->logFrames && impl->checkpointer) impl->checkpointer->logRestarted();
+    impl->logFrames = frames;
+    // SQLite's own checkpoint inside a commit stays as a last resort, for a flood of
+    // writes that no checkpoint can catch up with (thousands in a row, never a game's
+    // pace): it bounds the log at 32 MB.
+    if (frames >= kLastResortFrames) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 SettingsStore::Impl::Step SettingsStore::Impl::stepOnce(sqlite3_stmt* stmt) {
