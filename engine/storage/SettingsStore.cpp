@@ -763,7 +763,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& dir, std::
             return inMemory(path + " is in use by " + who + " and could not be read (" + f->reason + ")", {});
         }
         const std::string line = path + " is in use by " + who + "; this copy starts from its " +
-                                 countOf(values.size(), "value") + note + " and saves nothing";
+                                 countOf(values.size(), "value") + note;
         return inMemory(line, std::move(values));
     }
 

@@ -134,7 +134,7 @@ TEST(SettingsStoreSharing, ASecondCopyStartsFromTheProgressAndNeverOverwritesIt)
         EXPECT_FALSE(second->isPersistent());
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_NE(log.lines()[0].find("in use by another copy of the game (process " + std::to_string(getpid()) +
-                                      "); this copy starts from its 1 value and saves nothing"),
+                                      "); this copy starts from its 1 value; progress is kept for this run only"),
                   std::string::npos)
             << log.lines()[0];
         EXPECT_EQ(second->getIntegerForKey("Star"), 7) << "the progress as it stands";
