@@ -179,7 +179,17 @@ bool isLocationProblem(int code) {
     }
 }
 
-std::string lastError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+// SQLite's message for the last failure, with the system's own reason when the disk or
+// the file system refused ("disk I/O error (No space left on device)").
+std::string lastError(sqlite3* db) {
+    if (!db) return "out of memory";
+    std::string message = sqlite3_errmsg(db);
+    const int code = sqlite3_errcode(db) & 0xff;
+    const int system = sqlite3_system_errno(db);
+    if (system != 0 && (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN))
+        message += std::string(" (") + std::strerror(system) + ")";
+    return message;
+}
 
 const char* kindOf(fs::file_type type) {
     switch (type) {
@@ -264,6 +274,7 @@ struct SettingsStore::Impl {
     // Open batches, and the keys changed inside them (written when the outermost ends).
     int batchDepth = 0;
     std::set<std::string, std::less<>> pending;
+    std::string checkpointerProblem; // why the checkpoint thread could not start
     // Frames in the log after the last commit (a drop means the log started again).
     int logFrames = 0;
     // The file opened, and when its path was last looked at.
@@ -317,9 +328,8 @@ std::optional<OpenFailure> exec(sqlite3* db, const char* sql) {
     char* msg = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
     if (rc == SQLITE_OK) return std::nullopt;
-    std::string reason = msg ? msg : sqlite3_errstr(rc);
-    sqlite3_free(msg);
-    return OpenFailure{rc, reason};
+    sqlite3_free(msg); // the same text as lastError(), which adds the system's reason
+    return OpenFailure{rc, lastError(db)};
 }
 
 std::optional<OpenFailure> prepare(sqlite3* db, const char* sql, StmtHandle& out) {
@@ -520,6 +530,12 @@ std::optional<OpenFailure> SettingsStore::Impl::open(const std::string& file, bo
     if (!sqlite3_get_autocommit(raw)) exec(raw, "ROLLBACK TO probe; RELEASE probe");
     if (failure) return failure;
     if (durable) {
+        // Said once the file has shown it takes writes: a store that cannot be used says
+        // one thing, not also that its checkpoints cannot run.
+        if (!checkpointerProblem.empty()) {
+            Log::write("settings: " + path + ": no checkpoint thread (" + checkpointerProblem +
+                       "); writes may wait for the log now and then");
+        }
         id = fileIdOf(path);
         lastLook = Clock::now();
     }
@@ -568,10 +584,8 @@ std::optional<OpenFailure> readValues(const std::string& path, std::map<std::str
 void SettingsStore::Impl::startCheckpointer() {
     std::string why;
     checkpointer = WalCheckpointer::start(path, &why);
-    if (!checkpointer) {
-        Log::write("settings: " + path + ": no checkpoint thread (" + why + "); writes may wait for the log now and then");
-        return;
-    }
+    checkpointerProblem = checkpointer ? "" : why;
+    if (!checkpointer) return;
     // The thread keeps the log small: a checkpoint every few dozen commits, after which
     // the next commit starts it again from the top (the file is reused, not cut back: a
     // commit that truncates it waits milliseconds).
@@ -602,7 +616,7 @@ int SettingsStore::Impl::afterCommit(void* self, sqlite3* db, const char*, int f
 SettingsStore::Impl::Step SettingsStore::Impl::stepOnce(sqlite3_stmt* stmt) {
     StmtUse use(stmt);
     const int rc = sqlite3_step(stmt);
-    return {rc, rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db.get())};
+    return {rc, rc == SQLITE_DONE ? std::string() : lastError(db.get())};
 }
 
 SettingsStore::Impl::Step SettingsStore::Impl::writeKey(const std::string& key) {
@@ -623,7 +637,7 @@ SettingsStore::Impl::Step SettingsStore::Impl::writeKey(const std::string& key) 
         }
     }
     const int rc = sqlite3_step(s);
-    return {rc, rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db.get())};
+    return {rc, rc == SQLITE_DONE ? std::string() : lastError(db.get())};
 }
 
 SettingsStore::Impl::Step SettingsStore::Impl::writeKeys(const std::vector<std::string>& keys) {

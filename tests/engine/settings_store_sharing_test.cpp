@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -254,6 +255,49 @@ int onReadOnlyMount(const std::string& dir, int (*body)(const std::string&)) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+// Runs `body` in a child whose `dir` is a fresh 256 KB tmpfs with `freePages` 4 KB pages
+// left. Returns like onReadOnlyMount.
+int onNearlyFullDisk(const std::string& dir, int freePages, int (*body)(const std::string&)) {
+    const pid_t child = fork();
+    if (child == 0) {
+        eng::Log::setEcho(false);
+        if (unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(77);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0) _exit(77);
+        FILE* fill = std::fopen((dir + "/fill").c_str(), "wb");
+        const std::string page(4096, 'x');
+        for (int i = 0; fill && i < 64 - freePages; ++i) std::fwrite(page.data(), 1, page.size(), fill);
+        if (!fill || std::fclose(fill) != 0) _exit(78);
+        _exit(body(dir + "/data"));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+// A disk with room for the database but not for the log's shared memory used to report
+// the message of the rollback after the failure ("no such savepoint: probe").
+TEST(SettingsStoreSharing, AFullDiskAtOpenIsReportedWithTheDisksOwnError) {
+    for (int freePages : {0, 3, 4, 5, 6}) {
+        SCOPED_TRACE(std::to_string(freePages) + " pages free");
+        test::TempDir dir;
+        const int result = onNearlyFullDisk(dir.path(), freePages, [](const std::string& d) {
+            eng::LogCapture log;
+            std::string error;
+            auto s = SettingsStore::open(d, &error);
+            if (s->isPersistent()) return 0; // room enough after all
+            if (log.lines().size() != 1) return 1;
+            if (error.find("savepoint") != std::string::npos || error.find("not an error") != std::string::npos) return 2;
+            if (error.find("No space left on device") == std::string::npos &&
+                error.find("database or disk is full") == std::string::npos)
+                return 3;
+            return 0;
+        });
+        if (result == 77) GTEST_SKIP() << "no tmpfs mount possible here";
+        EXPECT_EQ(result, 0);
+    }
 }
 
 TEST(SettingsStoreSharing, AReadOnlyFolderWithAGoodStoreIsReadAndTheRunGoesOnInMemory) {
