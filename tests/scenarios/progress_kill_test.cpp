@@ -68,6 +68,8 @@ TEST(ProgressUnderKills, AKillAtAnyWriteOfALevelKeepsTheStarsAndTheNextLevelToge
     }
     auto end = eng::SettingsStore::open(data);
     ASSERT_GT(end->getIntegerForKey("NewStarCount"), 0) << "the route picks up stars";
+    // Below 100 the level's count never turns into a life, so it stays the wallet's twin.
+    ASSERT_LT(end->getIntegerForKey("NewStarCount"), 100);
     ASSERT_EQ(end->getIntegerForKey("level"), 2);
     end.reset();
     ASSERT_GT(kills, 10);
