@@ -6,7 +6,7 @@
 //
 //   settings_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// Counters: p50_us, p99_us and max_us of the 5,000 writes; wal_kb, the write-ahead log's
+// Counters: p50_us, p99_us, p999_us and max_us of the 5,000 writes; wal_kb, the write-ahead log's
 // size after them.
 #include <benchmark/benchmark.h>
 
@@ -56,6 +56,7 @@ void BM_SettingsWrites(benchmark::State& state, bool paced) {
     std::sort(us.begin(), us.end());
     state.counters["p50_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[us.size() * 99 / 100];
+    state.counters["p999_us"] = us[us.size() * 999 / 1000];
     state.counters["max_us"] = us.back();
     state.counters["wal_kb"] = walKb;
 }

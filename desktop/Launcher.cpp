@@ -251,6 +251,7 @@ int GameRun::setUp() {
 
     // ---- the launch sequence; --set values go in after its first-launch defaults
     m_app.setBeforeFirstScene([this](eng::SettingsStore& store) {
+        eng::SettingsStore::Batch settings(&store); // every --set value in one write
         for (const auto& s : m_settings) writeSetting(store, s.key, s.value);
     });
     m_app.initGLContextAttrs();

@@ -24,6 +24,9 @@ bool GameApp::applicationDidFinishLaunching() {
     director->getOpenGLView()->setDesignResolutionSize(1024, 768, GLView::ResolutionPolicy::EXACT_FIT);
 
     eng::SettingsStore* store = eng::UserDefault::getInstance();
+    // The launch's writes go to the disk in one transaction, each guard with what it
+    // guards (and last): a kill in the middle of a first launch leaves a first launch.
+    eng::SettingsStore::Batch launch(store);
     store->setBoolForKey("JungleFirstTime", false);
 
     if (!store->getBoolForKey("isFirstUpdateLaunch")) {
@@ -39,7 +42,6 @@ bool GameApp::applicationDidFinishLaunching() {
         store->setIntegerForKey("MediumCount1", 3);
         store->setIntegerForKey("HardCount1", 3);
         store->setBoolForKey("ShowAds", false);
-        store->setBoolForKey("isFirstLaunch", true);
         store->setBoolForKey("sound", true);
         store->setBoolForKey("music", true);
         store->setIntegerForKey("Life", 3);
@@ -51,7 +53,9 @@ bool GameApp::applicationDidFinishLaunching() {
         store->setIntegerForKey("PlayerType", 1);
         store->setIntegerForKey("AutoRunCount", 3);
         store->setIntegerForKey("APPLAUNCH", 1);
+        store->setBoolForKey("isFirstLaunch", true);
     }
+    launch.commit();
 
     auto& audio = eng::AudioEngine::getInstance();
     for (int i = 0; i < kPreloadedCount; ++i) {

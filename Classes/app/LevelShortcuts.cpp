@@ -8,6 +8,7 @@
 bool openLevelShortcut(int cityLevel, bool jungle) {
     auto* store = eng::UserDefault::getInstance();
     if (!store) return false;
+    eng::SettingsStore::Batch shortcut(store);
     if (jungle) {
         // What the main menu's jungle button writes.
         store->setIntegerForKey("CurrentLevel", 1);
@@ -19,6 +20,7 @@ bool openLevelShortcut(int cityLevel, bool jungle) {
         store->setIntegerForKey("THEME_SELECTION", kCity);
         store->setIntegerForKey("CurrentLevel", cityLevel);
     }
+    shortcut.commit();
     auto scene = GameScene::create();
     auto* director = eng::Director::getInstance();
     if (director->getRunningScene() || director->getTargetScene())

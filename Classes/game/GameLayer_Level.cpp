@@ -132,6 +132,7 @@ void GameLayer::LoadLevel() {
     UnLoadLevel();
 
     if (auto* s = store()) {
+        eng::SettingsStore::Batch entering(s);
         if (!s->getBoolForKey("EnteredLevelFirstTime")) {
             s->setBoolForKey("EnteredLevelFirstTime", true);
             s->setIntegerForKey("StartStars", s->getIntegerForKey("Star"));

@@ -232,10 +232,13 @@ void GameLayer::AddAutoRunCount(eng::Ref*) {
         openShopOverlay(); // already paused: the pause screen stays under the shop
         return;
     }
-    storeInt("NewStarCount", stars - kPauseAutorunPrice);
-    SetStarCount1(storedInt("NewStarCount"));
     const int count = storedInt("AutoRunCount") + 1;
-    storeInt("AutoRunCount", count);
+    {
+        eng::SettingsStore::Batch purchase(store()); // the stars paid and the autorun bought, together
+        storeInt("NewStarCount", stars - kPauseAutorunPrice);
+        storeInt("AutoRunCount", count);
+    }
+    SetStarCount1(storedInt("NewStarCount"));
     if (m_pauseAutorunCountLabel) m_pauseAutorunCountLabel->setString(std::to_string(count));
     setAutoRunCount(count);
 }

@@ -95,6 +95,8 @@ void GameLayer::LevelComplete() {
     m_levelEnd = true;
     unschedule("onUpdate");
     if (m_theme != kJungle) {
+        // The next level opens with the move to it, in one write.
+        eng::SettingsStore::Batch complete(store());
         const std::string flagsKey = levelKey("FlagsinEachLevel", m_currentLevel);
         if (m_flagsCollected >= storedInt(flagsKey.c_str())) storeInt(flagsKey.c_str(), m_flagsCollected);
         storeInt("CurrentLevel", storedInt("CurrentLevel") + 1);
@@ -108,8 +110,11 @@ void GameLayer::LoadLevelCompletePopUp() {
     if (m_player) m_player->HideMagnetandAutoRun(false);
     UnLoadLevel();
     setShown(m_hudMenu.get(), false);
-    storeInt(levelKey("StarGetInEachLevel", m_currentLevel).c_str(), m_starStatus - storedInt("Star"));
-    storeInt("Star", m_starStatus);
+    {
+        eng::SettingsStore::Batch stars(store());
+        storeInt(levelKey("StarGetInEachLevel", m_currentLevel).c_str(), m_starStatus - storedInt("Star"));
+        storeInt("Star", m_starStatus);
+    }
     cityLevelComplete();
 }
 
@@ -189,6 +194,7 @@ void GameLayer::LoadPopUp() {
     m_inputBlocked = false;
     if (m_theme == kJungle) {
         setShown(m_highScoreMarker.get(), false);
+        eng::SettingsStore::Batch result(store());
         if (store() && m_score >= storedFloat("HighScore")) store()->setFloatForKey("HighScore", m_score);
         if (store() && m_score >= kGiftScore && store()->getBoolForKey("Giftchased")) {
             store()->setBoolForKey("Giftchased", false);

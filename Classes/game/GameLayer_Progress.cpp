@@ -52,6 +52,7 @@ void GameLayer::setFlagCollected(int n) {
 void GameLayer::setPlayerWithFlagPos(eng::Point p) { setPlayerWithFlagPos(p, m_endlessLevel, m_chainedOffset); }
 
 void GameLayer::setPlayerWithFlagPos(eng::Point p, int stageLevel, float stageOffset) {
+    eng::SettingsStore::Batch checkpoint(store()); // where an attempt resumes, in one write
     storeInt("PrevStars", storedInt("Star"));
     storeInt("StoredLevel", stageLevel);
     storeInt("ScoreAtFlag", static_cast<int>(m_score));
@@ -78,6 +79,7 @@ void GameLayer::onGameRestart() {
 
 void GameLayer::onContinueBtnClicked(eng::Ref*) {
     playGameEffect("sfx-click.mp3");
+    eng::SettingsStore::Batch paid(store()); // the life paid and the stars it restores, together
     storeInt("Life", storedInt("Life") - 1);
     if (storedInt("Life") >= 0) {
         m_levelFailed = false;
@@ -118,6 +120,7 @@ void GameLayer::onContinueBtnClicked(eng::Ref*) {
 }
 
 void GameLayer::RestartBtnClicked(eng::Ref*) {
+    eng::SettingsStore::Batch restart(store());
     storeInt("ScoreAtFlag", 0);
     playGameEffect("sfx-click.mp3");
     m_collectedPositions.clear();

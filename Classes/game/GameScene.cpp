@@ -16,6 +16,7 @@ GameScene::GameScene() = default;
 
 void GameScene::init() {
     if (auto* store = eng::UserDefault::getInstance()) {
+        eng::SettingsStore::Batch entering(store);
         store->setBoolForKey("EnteredLevelFirstTime", false);
         store->setBoolForKey("JungleFirstTime", false);
     }

@@ -210,11 +210,14 @@ void MenuLayer::onCityMode(eng::Ref* sender) {
 }
 
 void MenuLayer::onJungleMode(eng::Ref*) {
-    store()->setIntegerForKey("CurrentLevel", 1);
-    store()->setBoolForKey("EnteredLevelFirstTime", false);
-    store()->setBoolForKey("JungleFirstTime", false);
+    {
+        eng::SettingsStore::Batch jungle(store());
+        store()->setIntegerForKey("CurrentLevel", 1);
+        store()->setBoolForKey("EnteredLevelFirstTime", false);
+        store()->setBoolForKey("JungleFirstTime", false);
+        store()->setIntegerForKey("THEME_SELECTION", kJungle);
+    }
     playGameEffect("sfx-play_level.mp3");
-    store()->setIntegerForKey("THEME_SELECTION", kJungle);
     // The game scene replaces the menu at the next frame.
     runAction(eng::Sequence::create(eng::CallFunc::create([this] { CallGameScene(); })).get());
 }
@@ -225,6 +228,7 @@ void MenuLayer::onShopBtnClicked(eng::Ref*) {
 }
 
 void MenuLayer::onSoundButton(eng::Ref*) {
+    eng::SettingsStore::Batch both(store()); // sound and music switch together
     if (store()->getBoolForKey("sound")) {
         click();
         eng::AudioEngine::getInstance().stopBackgroundMusic();

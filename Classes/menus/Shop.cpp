@@ -209,10 +209,14 @@ void Shop::buyCountedItem(const char* key, eng::MenuItemLabel* countLabel) {
         openNotEnoughStarsPopup();
         return;
     }
-    store()->setIntegerForKey("NewStarCount", balance - kLifePrice);
-    SetCoinCount();
+    // The stars paid and the item bought reach the disk together.
     const int owned = store()->getIntegerForKey(key) + 1;
-    store()->setIntegerForKey(key, owned);
+    {
+        eng::SettingsStore::Batch purchase(store());
+        store()->setIntegerForKey("NewStarCount", balance - kLifePrice);
+        store()->setIntegerForKey(key, owned);
+    }
+    SetCoinCount();
     if (countLabel) countLabel->setString(std::to_string(owned));
 }
 
@@ -320,8 +324,11 @@ void Shop::MagnetUpgradeBtnClicked(eng::Ref* sender) {
     placeMagnetPointer(tag);
     if (tag >= 1 && tag <= kMagnetLevels && m_magnetMarks[tag - 1]) m_magnetMarks[tag - 1]->setOpacity(255);
     button->setTag(tag + 1);
-    store()->setIntegerForKey("NewStarCount", balance - price);
-    store()->setIntegerForKey("MagnetUpgrade", level + 1);
+    {
+        eng::SettingsStore::Batch purchase(store());
+        store()->setIntegerForKey("NewStarCount", balance - price);
+        store()->setIntegerForKey("MagnetUpgrade", level + 1);
+    }
     SetCoinCount();
 }
 

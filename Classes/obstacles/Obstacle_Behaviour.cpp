@@ -42,8 +42,15 @@ void Obstacle::onCollisionWithPlayer() {
         if (removeFlag) return; // a second fixture of the runner in the same step
         if (gameLayer) gameLayer->setStarStatus(1);
         removeFlag = true;
-        if (const int wallet = bump("NewStarCount"); gameLayer) gameLayer->SetStarCount1(wallet);
-        if (const int level = bump("Star"); gameLayer) gameLayer->SetStarCount(level);
+        {
+            // The wallet and the level's count move together.
+            eng::SettingsStore::Batch star(game::store());
+            const int wallet = bump("NewStarCount");
+            const int level = bump("Star");
+            star.commit();
+            if (gameLayer) gameLayer->SetStarCount1(wallet);
+            if (gameLayer) gameLayer->SetStarCount(level);
+        }
         playGameEffect("sfx-star collection.mp3");
         break;
     case kHeart:

@@ -23,10 +23,15 @@ bool TextureCache::readPngSize(const std::string& path, int& width, int& height)
     for (int i = 0; i < 8; ++i)
         if (h[i] != kSig[i]) return false;
     if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return false;
-    auto be32 = [&](int o) { return (h[o] << 24) | (h[o + 1] << 16) | (h[o + 2] << 8) | h[o + 3]; };
-    width = be32(16);
-    height = be32(20);
-    return width > 0 && height > 0;
+    auto be32 = [&](int o) {
+        return (uint32_t(h[o]) << 24) | (uint32_t(h[o + 1]) << 16) | (uint32_t(h[o + 2]) << 8) | uint32_t(h[o + 3]);
+    };
+    const uint32_t w = be32(16), hh = be32(20);
+    // PNG allows up to 2^31 - 1 on a side.
+    if (w == 0 || hh == 0 || w > 0x7fffffffu || hh > 0x7fffffffu) return false;
+    width = int(w);
+    height = int(hh);
+    return true;
 }
 
 Texture* TextureCache::knownByName(const std::string& name) const {
@@ -63,6 +68,14 @@ RefPtr<Texture> TextureCache::addImage(const std::string& name) {
         if (!m_reportedMissing[name]) {
             m_reportedMissing[name] = true;
             Log::write("image: " + name + ": not a readable PNG (" + path + ")");
+        }
+        return nullptr;
+    }
+    if (w > kMaxImageSide || h > kMaxImageSide) {
+        if (!m_reportedMissing[name]) {
+            m_reportedMissing[name] = true;
+            Log::writef("image: %s: %d x %d is larger than the %d x %d an image may be; not loaded (%s)", name.c_str(),
+                        w, h, kMaxImageSide, kMaxImageSide, path.c_str());
         }
         return nullptr;
     }

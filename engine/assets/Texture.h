@@ -39,7 +39,12 @@ private:
 // resource roots stay the same.
 class TextureCache {
 public:
-    // Null (and one log line per name) when the image cannot be found or read.
+    // The largest image side loaded, in pixels: a PNG whose header claims more is refused
+    // before anything decodes it (a 100000 x 100000 header would otherwise ask for 40 GB).
+    static constexpr int kMaxImageSide = 4096;
+
+    // Null (and one log line per name) when the image cannot be found or read, or its
+    // header claims more than kMaxImageSide on a side.
     RefPtr<Texture> addImage(const std::string& name);
     RefPtr<Texture> getTextureForKey(const std::string& name) const;
     void removeAllTextures();

@@ -1,6 +1,8 @@
 #include "audio/AudioEngine.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "assets/FileUtils.h"
@@ -56,6 +58,21 @@ std::string AudioEngine::resolve(const std::string& file) {
     return path;
 }
 
+std::string AudioEngine::resolveEffect(const std::string& file) {
+    std::string path = resolve(file);
+    if (path.empty()) return path;
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (ec || bytes <= kMaxEffectBytes) return path;
+    if (std::find(m_reportedTooLarge.begin(), m_reportedTooLarge.end(), file) == m_reportedTooLarge.end()) {
+        m_reportedTooLarge.push_back(file);
+        Log::writef("audio: %s is %ju bytes, more than the %ju a sound effect may be (it would be decoded whole); "
+                    "skipped",
+                    file.c_str(), bytes, kMaxEffectBytes);
+    }
+    return {};
+}
+
 // Requests carry the name the game used, not the resolved path, so dumps and tests read
 // the same with any resource folder.
 void AudioEngine::record(const char* kind, const std::string& file, bool loop) {
@@ -64,7 +81,7 @@ void AudioEngine::record(const char* kind, const std::string& file, bool loop) {
 
 void AudioEngine::preloadEffect(const std::string& file) {
     record("preload-effect", file);
-    std::string path = resolve(file);
+    std::string path = resolveEffect(file);
     if (!path.empty()) m_backend->preloadEffect(path);
 }
 
@@ -76,7 +93,7 @@ void AudioEngine::preloadBackgroundMusic(const std::string& file) {
 
 unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     record("effect", file, loop);
-    std::string path = resolve(file);
+    std::string path = resolveEffect(file);
     if (!path.empty()) return m_backend->playEffect(path, loop, pitch, pan, gain);
     return 0;
 }

@@ -4,6 +4,7 @@
 // does the playing. A sound file that cannot be found is logged once and skipped (still
 // recorded, never handed to the backend). Only the newest kKeptRequests requests are
 // kept; requestsDropped() counts the others.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -76,6 +77,11 @@ struct AudioRequest {
 
 class AudioEngine {
 public:
+    // Sound effects are decoded whole into memory when loaded; a file larger than this
+    // (bytes) under an effect's name is refused with one line. Music is streamed from its
+    // file and has no such limit.
+    static constexpr uintmax_t kMaxEffectBytes = 1024 * 1024;
+
     static AudioEngine& getInstance();
 
     // Takes the backend that plays from now on and hands back the one it replaces; null
@@ -103,11 +109,15 @@ public:
 private:
     AudioEngine();
     std::string resolve(const std::string& file);
+    // resolve() for an effect, which the backend decodes whole: "" (one line per name)
+    // for a file above kMaxEffectBytes.
+    std::string resolveEffect(const std::string& file);
     void record(const char* kind, const std::string& file, bool loop = false);
 
     std::unique_ptr<AudioBackend> m_backend; // never null
     RecentRecords<AudioRequest> m_requests{kKeptRequests};
     std::vector<std::string> m_reportedMissing;
+    std::vector<std::string> m_reportedTooLarge;
     std::string m_currentMusic;
     bool m_musicPlaying = false;
     long m_frame = 0;

@@ -4,6 +4,7 @@
 #include "director/Transition.h"
 #include "render/Renderer.h"
 #include "scene/Layer.h"
+#include "storage/SettingsStore.h"
 
 namespace eng {
 namespace {
@@ -175,6 +176,7 @@ void Director::mainLoop(float dt) {
         }
     }
     m_focus.update(focusRoots());
+    if (SettingsStore* store = UserDefault::getInstance()) store->watch();
 }
 
 void Director::drawScene(Renderer& renderer) {

@@ -115,6 +115,9 @@ std::vector<RefPtr<EventListenerTouchOneByOne>> EventDispatcher::touchListenersB
 
 void EventDispatcher::touchBegan(int id, Vec2 p) {
     if (!m_enabled) return;
+    // A second down for a touch that never ended (some touch drivers, a script): the old
+    // touch is cancelled for its claimants first, or a menu would track it for ever.
+    if (auto it = m_claims.find(id); it != m_claims.end()) endTouch(id, it->second.touch->getLocation(), true);
     auto touch = makeRef<Touch>(id, p);
     Claim claim;
     claim.touch = touch;

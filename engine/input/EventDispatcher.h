@@ -4,7 +4,7 @@
 // Touch listeners are one-by-one with scene-graph priority: the listener whose node is
 // drawn on top gets a touch first; a listener that claims it (onTouchBegan returns true)
 // and swallows keeps it from those below; only claimants get the later moved/ended/
-// cancelled. Keyboard listeners all get every key, in the order they were registered;
+// cancelled. A down for a touch id that is still claimed cancels that touch first. Keyboard listeners all get every key, in the order they were registered;
 // only a listener with a negative fixed priority (a modal overlay) is asked before them.
 // A key handler that stops the event's propagation keeps it from the listeners after it.
 // Listeners belong to a node and work only while that node is running (in the running

@@ -1,6 +1,10 @@
 #include "storage/WalCheckpointer.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace eng {
 
@@ -15,10 +19,11 @@ std::unique_ptr<WalCheckpointer> WalCheckpointer::start(const std::string& path,
         sqlite3_close_v2(db);
         return nullptr;
     }
-    return std::unique_ptr<WalCheckpointer>(new WalCheckpointer(db));
+    return std::unique_ptr<WalCheckpointer>(new WalCheckpointer(db, path + "-wal"));
 }
 
-WalCheckpointer::WalCheckpointer(sqlite3* db) : m_db(db), m_thread([this] { run(); }) {}
+WalCheckpointer::WalCheckpointer(sqlite3* db, std::string logPath)
+    : m_db(db), m_logPath(std::move(logPath)), m_thread([this] { run(); }) {}
 
 WalCheckpointer::~WalCheckpointer() {
     {
@@ -48,6 +53,14 @@ void WalCheckpointer::request() {
     m_wake.notify_one();
 }
 
+void WalCheckpointer::logRestarted() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_syncLog = true;
+    }
+    m_wake.notify_one();
+}
+
 void WalCheckpointer::waitUntilCheckpointed() {
     std::unique_lock<std::mutex> lock(m_mutex);
     const uint64_t target = m_announced;
@@ -68,9 +81,24 @@ void WalCheckpointer::run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] {
-            return m_stop || m_requested || m_announced - m_checkpointed >= kCommitsPerCheckpoint;
+            return m_stop || m_requested || m_syncLog || m_announced - m_checkpointed >= kCommitsPerCheckpoint;
         });
         if (m_stop) break;
+        const bool checkpoint = m_requested || m_announced - m_checkpointed >= kCommitsPerCheckpoint;
+        m_syncLog = false;
+        if (!checkpoint) {
+            // The log alone, through a descriptor of its own: SQLite keeps no lock on the
+            // log file, so opening and closing it here takes nothing from the store's
+            // connection. (A checkpoint syncs the log first anyway.)
+            lock.unlock();
+            const int fd = ::open(m_logPath.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fdatasync(fd);
+                ::close(fd);
+            }
+            lock.lock();
+            continue;
+        }
         const uint64_t seen = m_announced;
         m_requested = false;
         lock.unlock();

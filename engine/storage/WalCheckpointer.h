@@ -39,21 +39,26 @@ public:
     void committed();
     // A checkpoint as soon as the thread can run it (never blocks).
     void request();
+    // The last commit started the log again from the top, with a header it did not sync:
+    // the thread syncs the log file as soon as it can (never blocks). Until then a power
+    // loss could leave the old header in front of the new frames.
+    void logRestarted();
     // Blocks until a checkpoint has run after every commit announced before the call.
     void waitUntilCheckpointed();
     uint64_t checkpointsRun() const;
 
 private:
-    explicit WalCheckpointer(sqlite3* db);
+    WalCheckpointer(sqlite3* db, std::string logPath);
     void run();
 
     sqlite3* m_db; // the thread's connection; closed by the destructor
+    std::string m_logPath;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     uint64_t m_announced = 0;   // commits announced so far
     uint64_t m_checkpointed = 0; // commits a finished checkpoint has seen
     uint64_t m_runs = 0;
-    bool m_requested = false, m_stop = false;
+    bool m_requested = false, m_stop = false, m_syncLog = false;
     std::thread m_thread; // last: started once everything above is ready
 };
 

@@ -76,6 +76,25 @@ std::vector<std::string> describe(const eng::RecentRecords<eng::AudioRequest>& r
     return out;
 }
 
+TEST_F(AudioEngineTest, AnEffectFileAboveTheLimitIsSkippedWithOneLineAndMusicIsNot) {
+    sounds.write("sfx-star collection.mp3", std::string(AudioEngine::kMaxEffectBytes + 1, 'x'));
+    sounds.write("sfx-jump1.mp3", std::string(AudioEngine::kMaxEffectBytes, 'x'));
+    sounds.write("GT1.mp3", std::string(AudioEngine::kMaxEffectBytes + 1, 'x')); // streamed
+    auto calls = std::make_shared<Calls>();
+    AudioEngine& a = AudioEngine::getInstance();
+    a.setBackend(std::make_unique<FakeBackend>(calls));
+    eng::LogCapture log;
+    a.preloadEffect("sfx-star collection.mp3");
+    a.playEffect("sfx-star collection.mp3", false, 1, 0, 1);
+    a.playEffect("sfx-jump1.mp3", false, 1, 0, 1);
+    a.playBackgroundMusic("GT1.mp3", true);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("sfx-star collection.mp3"), std::string::npos) << log.lines()[0];
+    ASSERT_EQ(calls->lines.size(), 2u);
+    EXPECT_EQ(calls->lines[0].rfind("playEffect " + sounds.file("sfx-jump1.mp3"), 0), 0u) << calls->lines[0];
+    EXPECT_EQ(calls->lines[1], "playMusic " + sounds.file("GT1.mp3") + " loop=1");
+}
+
 TEST_F(AudioEngineTest, RecordsEveryRequestInOrderWithFrameAndGivenName) {
     AudioEngine& a = AudioEngine::getInstance();
     a.preloadEffect("sfx-click.mp3");

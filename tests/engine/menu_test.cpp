@@ -205,3 +205,51 @@ INSTANTIATE_TEST_SUITE_P(Menus, HitTest,
                                            HitCase{{690, 463}, false}));
 
 } // namespace
+
+// ---------------------------------------------------------------- a touch id that goes down twice
+
+// Some touch drivers (and scripts) send a second down for a touch that never came up.
+// The first touch is cancelled for its claimant: the menu stops tracking it and takes
+// taps and the Return key again.
+struct DuplicateDownCase {
+    const char* name;
+    Vec2 secondDown;
+    int activationsOfTheSecond; // the second down is a touch of its own, lifted where it went down
+    bool returnKey;             // the menu is then used with the keyboard, else with a tap
+};
+
+class DuplicateDown : public MenuTest, public ::testing::WithParamInterface<DuplicateDownCase> {};
+
+TEST_P(DuplicateDown, TheFirstTouchIsCancelledAndTheMenuTakesInputAgain) {
+    // Below the menu, like a game layer: claims whatever reaches it.
+    auto catchAll = Node::create();
+    scene().addChild(catchAll.get(), -1);
+    auto l = EventListenerTouchOneByOne::create();
+    int claimedBelow = 0;
+    l->onTouchBegan = [&](Touch*, Event*) { return ++claimedBelow > 0; };
+    dispatcher().addEventListenerWithSceneGraphPriority(l.get(), catchAll.get());
+
+    touchDown(1, kOnItem);
+    touchDown(1, GetParam().secondDown);
+    touchUp(1, GetParam().secondDown);
+    const int before = GetParam().activationsOfTheSecond;
+    EXPECT_EQ(activations, before) << "the cancelled touch activates nothing";
+    EXPECT_FALSE(item->isSelected());
+    if (GetParam().returnKey) {
+        for (int i = 0; i < 2 && activations == before; ++i) { // the first press may only focus it
+            queueKey(KeyCode::KEY_ENTER);
+            frames();
+        }
+    } else {
+        touchDown(2, kOnItem);
+        touchUp(2, kOnItem);
+    }
+    EXPECT_EQ(activations, before + 1);
+    catchAll->removeFromParent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, DuplicateDown,
+                         ::testing::Values(DuplicateDownCase{"again_on_the_item_then_a_tap", kOnItem, 1, false},
+                                           DuplicateDownCase{"elsewhere_then_a_tap", kOffItem, 0, false},
+                                           DuplicateDownCase{"elsewhere_then_return", kOffItem, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

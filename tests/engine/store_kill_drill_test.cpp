@@ -2,6 +2,8 @@
 // reports every write the store acknowledged; the parent kills it with SIGKILL at random
 // moments (also while it is opening the store) and then opens the store as the next
 // launch would. Every acknowledged write must be there, and the store must open as it is.
+// Every other write is a batch of two keys (a star: the wallet and the level's count),
+// which must never be found apart.
 //
 // MIRELOCK_DRILL_KILLS sets the number of kills (a few dozen by default; `make drill`
 // runs 300). MIRELOCK_DRILL_SEED repeats a run.
@@ -27,8 +29,11 @@
 namespace {
 
 constexpr int kKeys = 37;
+constexpr int kPairs = 11;
 
+bool batched(int32_t value) { return value % 2 != 0; }
 std::string keyOf(int32_t value) { return "FlagsinEachLevel" + std::to_string(value % kKeys); }
+std::string pairKey(int32_t value, char which) { return "Pair" + std::to_string(value % kPairs) + which; }
 
 long envOr(const char* name, long fallback) {
     const char* v = std::getenv(name);
@@ -41,7 +46,14 @@ long envOr(const char* name, long fallback) {
     auto store = eng::SettingsStore::open(dir);
     if (!store->isPersistent()) _exit(2);
     for (int32_t v = first;; ++v) {
-        if (!store->setIntegerForKey(keyOf(v), v)) _exit(3);
+        if (batched(v)) {
+            eng::SettingsStore::Batch batch(store.get());
+            store->setIntegerForKey(pairKey(v, 'A'), v);
+            store->setIntegerForKey(pairKey(v, 'B'), v);
+            if (!batch.commit()) _exit(3);
+        } else if (!store->setIntegerForKey(keyOf(v), v)) {
+            _exit(3);
+        }
         if (write(fd, &v, sizeof v) != sizeof v) _exit(4);
     }
 }
@@ -86,7 +98,13 @@ TEST(StoreKillDrill, EveryAcknowledgedWriteSurvivesSigkill) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
-        for (int32_t v : reports) acked[keyOf(v)] = v;
+        for (int32_t v : reports) {
+            if (batched(v)) {
+                acked[pairKey(v, 'A')] = acked[pairKey(v, 'B')] = v;
+            } else {
+                acked[keyOf(v)] = v;
+            }
+        }
         acknowledged += long(reports.size());
         const int32_t last = reports.empty() ? next - 1 : reports.back();
         // The write in flight at the kill may have landed: the next child starts past it.
@@ -107,6 +125,14 @@ TEST(StoreKillDrill, EveryAcknowledgedWriteSurvivesSigkill) {
                 ++lost;
                 ADD_FAILURE() << "round " << round << ": " << key << " holds " << stored << ", acknowledged "
                               << value;
+            }
+        }
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const int32_t a = store->getIntegerForKey(pairKey(pair, 'A'), -1);
+            const int32_t b = store->getIntegerForKey(pairKey(pair, 'B'), -1);
+            if (a != b) {
+                ++lost;
+                ADD_FAILURE() << "round " << round << ": a batch found apart: " << a << " and " << b;
             }
         }
     }
