@@ -141,6 +141,9 @@ def hud():
     out["makeshimrunauto.png"] = plated_caption(1000, 96, "Click here or press A: he runs by himself!", 48)
     out["max2perlvl.png"] = plated_caption(700, 84, "Max 2 per level", 50)
     out["max10perSession.png"] = plated_caption(700, 84, "Max 5 per run", 50)
+    # On a touch screen (the browser build on a phone) the same two say what touch does.
+    out["touch/Instruct.png"] = instructions(touch=True)
+    out["touch/makeshimrunauto.png"] = plated_caption(1000, 96, "Tap here: he runs by himself!", 48)
     return out
 
 
@@ -165,16 +168,31 @@ def digit_strip():
     return a.image()
 
 
-def instructions():
-    """The level-1 overlay: what jumps and what rolls, with the keyboard and the mouse."""
+def instructions(touch=False):
+    """The level-1 overlay: what jumps and what rolls, with the keyboard and the mouse, or
+    (touch) on a touch screen, where a screen with the half to touch lit stands for the key."""
     w, h = 900, 190
     a = Art(w, h, ss=2)
-    for i, (title, sub, icon) in enumerate((("JUMP", "Space, or click the left", "tap"),
-                                            ("ROLL", "hold Down, or the right", "hold"))):
+    captions = ((("JUMP", "tap the left", "tap"), ("ROLL", "hold the right", "hold")) if touch else
+                (("JUMP", "Space, or click the left", "tap"), ("ROLL", "hold Down, or the right", "hold")))
+    for i, (title, sub, icon) in enumerate(captions):
         x0 = 10 + i * 450
         a.rrect((x0, 10, x0 + 430, h - 10), 26, (10, 30, 50, 170), outline=(255, 255, 255, 200), ow=3)
         # a keycap: the space bar for the jump, the down arrow for the roll
         hx, hy = x0 + 80, h / 2
+        if touch:
+            # a screen on its side, the half to touch lit, a fingertip on it
+            sx0, sy0, sx1, sy1 = hx - 62, hy - 40, hx + 62, hy + 40
+            a.rrect((sx0, sy0 + 6, sx1, sy1 + 6), 12, (0, 0, 0, 130))
+            a.rrect((sx0, sy0, sx1, sy1), 12, (40, 46, 60), outline=INK, ow=3)
+            lx0 = sx0 + 6 if icon == "tap" else hx + 2
+            a.rrect((lx0, sy0 + 6, lx0 + 54, sy1 - 6), 8, (255, 230, 90))
+            fx = lx0 + 27
+            a.ellipse((fx - 13, hy - 13, fx + 13, hy + 13), (250, 250, 252), outline=INK, ow=3)
+            tx = x0 + 290
+            a.text(tx, 70, title, "display", 60, (255, 230, 90), stroke=3, stroke_fill=INK)
+            a.text(tx, 135, sub, "display", 34, W, stroke=2, stroke_fill=INK)
+            continue
         kw = 110 if icon == "tap" else 76
         kx0, ky0, kx1, ky1 = hx - kw / 2, hy - 36, hx + kw / 2, hy + 30
         a.rrect((kx0, ky0 + 8, kx1, ky1 + 8), 12, (0, 0, 0, 130))

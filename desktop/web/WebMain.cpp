@@ -12,9 +12,11 @@
 #include <string>
 
 #include "Launcher.h"
+#include "Snapshot.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "platform/sdl/FramePacer.h"
+#include "storage/SettingsStore.h"
 
 namespace {
 
@@ -79,6 +81,17 @@ EMSCRIPTEN_KEEPALIVE void mirelock_web_start(const char* reason, int touch) {
     // 0 frames a second: one call per animation tick (requestAnimationFrame).
     emscripten_set_main_loop(tick, 0, false);
     EM_ASM(Module.mirelockStarted());
+}
+
+// What the game shows and holds now, as the launcher's --dump writes it (for the page's
+// tests and for a look from the browser's console). Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* mirelock_web_snapshot() {
+    static std::string text;
+    if (!game().run || !eng::Director::hasInstance()) return "null";
+    const long frame = eng::Director::getInstance()->getCurrentFrame();
+    text = desktop::makeSnapshot(frame, eng::UserDefault::getInstance())
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return text.c_str();
 }
 
 // A later copy to IndexedDB failed (the quota reached, the storage cleared under us).
