@@ -38,13 +38,15 @@ WebGame& game() {
 
 // One animation tick. The browser calls at the display's rate; the game plays a frame
 // when its 1/60 s turn has come (a 120 Hz display runs every other tick), as a desktop
-// window paces. A quarter of an interval early still counts: ticks jitter.
+// window paces. Up to 0.4 of an interval early still counts, as ticks jitter: the turns
+// stay on their grid, so early frames never add up to more than 60 a second, and a tick
+// of a 120 Hz display (half an interval early) waits for the next.
 void tick() {
     WebGame& g = game();
     if (g.ended || !g.run) return;
     const double now = emscripten_get_now() / 1000.0;
     const double interval = eng::Director::getInstance()->getAnimationInterval();
-    if (g.pacer.waitTime(now) > interval / 4) return;
+    if (g.pacer.waitTime(now) > 0.4 * interval) return;
     g.pacer.startFrame(now, interval);
     if (g.run->step()) return;
     g.ended = true;
@@ -61,10 +63,15 @@ extern "C" {
 // Called by the page once the settings folder is ready; `reason` is empty, or why the
 // browser keeps no storage for the page. On a touch device (`touch` not 0) the pictures
 // that say how to play come from the touch folder: they name taps, not keys and clicks.
-EMSCRIPTEN_KEEPALIVE void mirelock_web_start(const char* reason, int touch) {
+// The page's address may ask, as the launcher's options do, for a seed (`seed` 0 or
+// more; else the time of day), a level (1 to 24) or the jungle run.
+EMSCRIPTEN_KEEPALIVE void mirelock_web_start(const char* reason, int touch, double seed, int level, int jungle) {
     WebGame& g = game();
     if (g.run) return;
     desktop::Options options;
+    if (seed >= 0 && seed <= 4294967295.0) options.seed = unsigned(seed);
+    if (level >= 1 && level <= 24) options.level = level;
+    options.jungle = jungle != 0;
     if (touch) options.resources.emplace_back(kTouchResources);
     options.resources.emplace_back(kResources);
     options.dataDir = kDataDir;

@@ -3,7 +3,9 @@
 (function () {
   'use strict';
   var DIR = '/data';
-  var SAVE_DELAY_MS = 200; // a change reaches IndexedDB within this plus one copy (well under 0.5 s)
+  // The copy starts once the frame that changed the folder has ended (its writes go in one
+  // copy) and takes milliseconds: a change reaches IndexedDB well within half a second.
+  var SAVE_DELAY_MS = 0;
   var persist = false;     // IndexedDB holds the folder; false: it lives in memory only
   var dirty = false, timer = null, syncing = false, refused = false;
 
@@ -19,6 +21,7 @@
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
+      if (!err) Module.mirelockSavedAt = performance.now(); // when the last copy reached IndexedDB
       if (err && !refused) {
         refused = true; // one line; later copies are still tried, quietly
         Module.ccall('mirelock_web_store_refused', null, ['string'], [describe(err)]);
@@ -71,9 +74,16 @@
   // Called by main: mount, read the last saved copy, start the game.
   Module.mirelockMountStore = function () {
     FS.mkdir(DIR);
+    // ?seed=N, ?level=N, ?jungle: as the launcher's --seed, --level and --jungle.
+    var query = new URLSearchParams(location.search);
+    var number = function (name) {
+      var v = query.get(name);
+      return v !== null && /^\d+$/.test(v) ? Number(v) : -1;
+    };
     var start = function (reason) {
       persist = !reason;
-      Module.ccall('mirelock_web_start', null, ['string', 'number'], [reason, isTouchDevice() ? 1 : 0]);
+      Module.ccall('mirelock_web_start', null, ['string', 'number', 'number', 'number', 'number'],
+                   [reason, isTouchDevice() ? 1 : 0, number('seed'), number('level'), query.has('jungle') ? 1 : 0]);
     };
     try {
       if (typeof indexedDB === 'undefined') throw new Error('no IndexedDB in this browser');

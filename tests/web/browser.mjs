@@ -29,6 +29,9 @@ export async function launch() {
       // Sound plays without a first gesture, and frames are not throttled in the background.
       '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
       '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+      // Headless, the animation ticks have no display to follow: unthrottled, the game's own
+      // pacing (a frame per 1/60 s turn) sets the rate, as it does on a display of any rate.
+      '--disable-frame-rate-limit', '--disable-gpu-vsync',
     ],
   });
 }
