@@ -64,14 +64,16 @@ extern "C" {
 // browser keeps no storage for the page. On a touch device (`touch` not 0) the pictures
 // that say how to play come from the touch folder: they name taps, not keys and clicks.
 // The page's address may ask, as the launcher's options do, for a seed (`seed` 0 or
-// more; else the time of day), a level (1 to 24) or the jungle run.
-EMSCRIPTEN_KEEPALIVE void mirelock_web_start(const char* reason, int touch, double seed, int level, int jungle) {
+// more; else the time of day), a level (1 to 24), the jungle run or the software renderer.
+EMSCRIPTEN_KEEPALIVE void mirelock_web_start(const char* reason, int touch, double seed, int level, int jungle,
+                                             int software) {
     WebGame& g = game();
     if (g.run) return;
     desktop::Options options;
     if (seed >= 0 && seed <= 4294967295.0) options.seed = unsigned(seed);
     if (level >= 1 && level <= 24) options.level = level;
     options.jungle = jungle != 0;
+    options.software = software != 0;
     if (touch) options.resources.emplace_back(kTouchResources);
     options.resources.emplace_back(kResources);
     options.dataDir = kDataDir;

@@ -74,7 +74,8 @@
   // Called by main: mount, read the last saved copy, start the game.
   Module.mirelockMountStore = function () {
     FS.mkdir(DIR);
-    // ?seed=N, ?level=N, ?jungle: as the launcher's --seed, --level and --jungle.
+    // ?seed=N, ?level=N, ?jungle, ?software: as the launcher's --seed, --level, --jungle
+    // and --software.
     var query = new URLSearchParams(location.search);
     var number = function (name) {
       var v = query.get(name);
@@ -82,8 +83,9 @@
     };
     var start = function (reason) {
       persist = !reason;
-      Module.ccall('mirelock_web_start', null, ['string', 'number', 'number', 'number', 'number'],
-                   [reason, isTouchDevice() ? 1 : 0, number('seed'), number('level'), query.has('jungle') ? 1 : 0]);
+      Module.ccall('mirelock_web_start', null, ['string', 'number', 'number', 'number', 'number', 'number'],
+                   [reason, isTouchDevice() ? 1 : 0, number('seed'), number('level'), query.has('jungle') ? 1 : 0,
+                    query.has('software') ? 1 : 0]);
     };
     try {
       if (typeof indexedDB === 'undefined') throw new Error('no IndexedDB in this browser');

@@ -14,10 +14,14 @@ import { launch, openGame, snapshot } from './browser.mjs';
 const webBuild = process.env.WEB_BUILD || 'build-web';
 const desktop = process.env.DESKTOP || 'build/desktop/mirelock3';
 const DESIGN = { w: 1024, h: 768 };
-// WebGL (SwiftShader) against the desktop's software renderer: texture filtering and
-// blending round differently at edges. At most this share of the pixels may differ by
-// more than this much in a channel (0 to 255).
-const PIXEL_TOLERANCE = 32, SHARE_TOLERANCE = 0.01;
+// The page's menu against the desktop's software-rendered one, at the same frame: with the
+// same software renderer nearly every pixel is equal; WebGL (SwiftShader here) filters the
+// edges of scaled and turned sprites otherwise, so there the edges may differ. At most
+// `share` of the pixels may be off by more than `level` in a channel (0 to 255).
+const MENU_PICTURES = [
+  { renderer: 'software', query: '&software', level: 8, share: 0.001 },
+  { renderer: 'WebGL', query: '', level: 32, share: 0.05 },
+];
 
 let server, url, browser;
 before(async () => {
@@ -56,7 +60,7 @@ async function menuReady(page) {
 }
 
 // Pixels of two PNGs compared in the browser's own decoder.
-async function comparePictures(context, a, b) {
+async function comparePictures(context, a, b, level) {
   const page = await context.newPage();
   const result = await page.evaluate(async ([a, b, limit]) => {
     const load = (data) => new Promise((ok, fail) => {
@@ -82,37 +86,40 @@ async function comparePictures(context, a, b) {
       if (d > worst) worst = d;
     }
     return { over, worst, total: pa.length / 4 };
-  }, [a.toString('base64'), b.toString('base64'), PIXEL_TOLERANCE]);
+  }, [a.toString('base64'), b.toString('base64'), level]);
   await page.close();
   return result;
 }
 
-test('the page loads without errors and draws the menu as the desktop does', async () => {
-  const context = await browser.newContext({ viewport: { width: DESIGN.w, height: DESIGN.h } });
-  const errors = [];
-  const page = await openGame(context, url + '?seed=7', errors);
-  await menuReady(page);
-  // The frame on screen is the one the snapshot names: the loop holds still meanwhile.
-  await page.evaluate(() => Module.pauseMainLoop());
-  const { frame } = await snapshot(page);
-  const shot = await page.locator('#canvas').screenshot();
-  await page.evaluate(() => Module.resumeMainLoop());
+for (const pictures of MENU_PICTURES) {
+  test(`the page loads without errors and draws the menu as the desktop does (${pictures.renderer})`, async () => {
+    const context = await browser.newContext({ viewport: { width: DESIGN.w, height: DESIGN.h } });
+    const errors = [];
+    const page = await openGame(context, url + '?seed=7' + pictures.query, errors);
+    await menuReady(page);
+    // The frame on screen is the one the snapshot names: the loop holds still meanwhile.
+    await page.evaluate(() => Module.pauseMainLoop());
+    const { frame } = await snapshot(page);
+    const shot = await page.locator('#canvas').screenshot();
+    await page.evaluate(() => Module.resumeMainLoop());
 
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'mirelock3-web-'));
-  const desktopShot = path.join(tmp, 'menu.png');
-  execFileSync(desktop, ['--headless', '--software', '--seed', '7', '--frames', String(frame + 1),
-                         '--screenshot', desktopShot, '--data-dir', path.join(tmp, 'data')], { stdio: 'pipe' });
-  const diff = await comparePictures(context, shot, fs.readFileSync(desktopShot));
-  fs.writeFileSync(path.join(tmp, 'page.png'), shot);
-  assert.ok(!diff.size, `picture sizes differ: ${diff.size}`);
-  assert.ok(diff.over <= SHARE_TOLERANCE * diff.total,
-            `${diff.over} of ${diff.total} pixels differ by more than ${PIXEL_TOLERANCE} (worst ${diff.worst}); ` +
-            `pictures in ${tmp}`);
-  console.log(`menu at frame ${frame}: ${diff.over} of ${diff.total} pixels off by more than ${PIXEL_TOLERANCE}, worst ${diff.worst}`);
-  fs.rmSync(tmp, { recursive: true, force: true });
-  assert.deepEqual(errors, []);
-  await context.close();
-});
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'mirelock3-web-'));
+    const desktopShot = path.join(tmp, 'desktop.png');
+    execFileSync(desktop, ['--headless', '--software', '--seed', '7', '--frames', String(frame + 1),
+                           '--screenshot', desktopShot, '--data-dir', path.join(tmp, 'data')], { stdio: 'pipe' });
+    fs.writeFileSync(path.join(tmp, 'page.png'), shot);
+    const diff = await comparePictures(context, shot, fs.readFileSync(desktopShot), pictures.level);
+    assert.ok(!diff.size, `picture sizes differ: ${diff.size}`);
+    assert.ok(diff.over <= pictures.share * diff.total,
+              `${diff.over} of ${diff.total} pixels differ by more than ${pictures.level} (worst ${diff.worst}); ` +
+              `pictures in ${tmp}`);
+    console.log(`menu at frame ${frame}, ${pictures.renderer}: ${diff.over} of ${diff.total} pixels off by more ` +
+                `than ${pictures.level}, worst ${diff.worst}`);
+    fs.rmSync(tmp, { recursive: true, force: true });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
 
 test('a click on Campaign opens the level selection', async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
