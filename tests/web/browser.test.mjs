@@ -172,6 +172,25 @@ test('a setting reaches the browser\'s storage within half a second and is there
   await context.close();
 });
 
+test('a browser that keeps no storage still plays, with progress in memory and one log line', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  // As in a private window of some browsers: no IndexedDB at all.
+  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  const errors = [];
+  const page = await openGame(context, url, errors);
+  const menu = await menuReady(page);
+  const lines = menu.log.filter((l) => /keeps no storage/.test(l));
+  assert.equal(lines.length, 1, menu.log.join('\n'));
+  assert.match(lines[0], /progress is kept for this run only/);
+  // The store works from memory: a setting changes and reads back in the same visit.
+  const button = menu.nodes.find((n) => n.kind === 'MenuItemImage' && n.visible && /^1sound_/.test(n.image));
+  const at = await pagePoint(page, button);
+  await page.mouse.click(at.x, at.y);
+  await until(page, (s) => s.settings.sound !== menu.settings.sound, 5000);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('a level plays at 55 frames a second or more over 5 s', async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   const errors = [];

@@ -101,7 +101,9 @@ private:
     Vec2 m_mouseLast;
     std::map<SDL_FingerID, int> m_fingers; // SDL finger → touch id (2, 3, ...)
     bool m_padsInit = false;
+#ifdef __EMSCRIPTEN__
     bool m_watchingVisibility = false; // a browser page's visibility callback is ours
+#endif
     std::map<SDL_JoystickID, sdl::GameControllerPtr> m_pads; // open gamepads by instance id
     FramePacer m_pacer;
 };
