@@ -172,6 +172,29 @@ test('a setting reaches the browser\'s storage within half a second and is there
   await context.close();
 });
 
+test('a hidden tab stops the run and it comes back on the pause screen', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const errors = [];
+  const page = await openGame(context, url + '?level=2&seed=5', errors);
+  await until(page, (s) => s.game?.runner?.onGround && s.game.firstTouch && !s.game.inputBlocked);
+  // What the browser does when another tab comes to the front, told to this page alone.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const hiddenAt = await snapshot(page);
+  const later = await until(page, (s) => s.frame >= hiddenAt.frame + 30);
+  assert.equal(later.game.runner.x, hiddenAt.game.runner.x, 'the runner stood still while the tab was hidden');
+  await setHidden(false);
+  // The pause popup: its resume button and its tips (the title comes in a moment later).
+  const back = await until(page, (s) => s.game.paused && shown(s, 'play_normal.png') && shown(s, 'paused_tips.png'), 5000);
+  assert.ok(back.game.paused);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('a browser that keeps no storage still plays, with progress in memory and one log line', async () => {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   // As in a private window of some browsers: no IndexedDB at all.
