@@ -9,7 +9,8 @@ JOBS := $(shell awk -v n="$$(nproc 2>/dev/null || echo 2)" '/^MemAvailable:/ { j
 endif
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test test-clang build configure game deps deps-run deps-deb asan drill fuzz soak deb deb-check clean
+.PHONY: run test test-clang build configure game deps deps-run deps-deb asan drill fuzz soak deb deb-check clean \
+        deps-web web-libs web web-node web-run web-test
 
 deps:
 	@scripts/install-deps test
@@ -88,5 +89,42 @@ deb: deps-deb
 deb-check: deb
 	scripts/check-deb $(DEB_DIR)
 
+# ---- the browser build (Debian's emscripten; README "The game in a browser")
+# Its libraries are built once from Debian's source packages into a cache folder outside
+# the tree (a fresh clone reuses them); the page and the node build go to build-web/.
+WEB_BUILD ?= build-web
+WEB_LIBS  ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/mirelock3/web-libs
+WEB_PORT  ?= 0
+WEB_ENV   := NODE_PATH=/usr/share/nodejs
+
+deps-web:
+	@scripts/install-deps run web
+
+web-libs: deps-web
+	@$(WEB_ENV) JOBS=$(JOBS) scripts/build-web-libs $(WEB_LIBS)
+
+$(WEB_BUILD)/CMakeCache.txt: | web-libs
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DMIRELOCK_TESTS=OFF \
+	  -DMIRELOCK_BENCH=OFF -DCMAKE_PREFIX_PATH=$(WEB_LIBS) -DCMAKE_FIND_ROOT_PATH=$(WEB_LIBS)
+
+# The page: build-web/mirelock3.html, .js, .wasm, .data.
+web: web-libs $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target mirelock3
+
+# The same game for node, with the host's files: build-web/node/mirelock3.js, run as
+#   node --no-experimental-fetch build-web/node/mirelock3.js --headless --frames 600 ...
+web-node: web-libs $(WEB_BUILD)/CMakeCache.txt
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target mirelock3-node
+
+# Serves build-web/ on 127.0.0.1 (WEB_PORT=8080 for a fixed port) and prints the URL.
+web-run: web
+	node scripts/web-serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
+# The stored routes replayed by the node build against the desktop build, then the page
+# in headless Chromium (tests/web).
+web-test: web web-node game
+	python3 tests/web/replays.py --desktop $(BUILD)/desktop/mirelock3 --node $(WEB_BUILD)/node/mirelock3.js
+	tests/web/run-browser-tests $(WEB_BUILD) $(BUILD)/desktop/mirelock3
+
 clean:
-	rm -rf $(BUILD) build-asan build-clang build-fuzz $(DEB_DIR)
+	rm -rf $(BUILD) build-asan build-clang build-fuzz $(DEB_DIR) $(WEB_BUILD)

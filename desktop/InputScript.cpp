@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ShortestDecimal.h"
+
 namespace desktop {
 namespace {
 
@@ -61,11 +63,7 @@ bool toId(const std::string& s, uint32_t& v) {
 }
 
 // The shortest text that reads back as exactly `v`.
-std::string shortestNumber(float v) {
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
+std::string shortestNumber(float v) { return shortestDecimalText(v); }
 
 } // namespace
 

@@ -148,6 +148,20 @@ public:
     // The process exit status.
     int run();
 
+    // The same run for a host loop that calls one frame at a time (the browser's
+    // animation ticks): start (0, or the exit status of a run that cannot start), then
+    // stepFrame until it returns false, then finish (the exit status). A host-paced run
+    // does not wait for a frame's turn itself: the host calls it when the turn has come.
+    int start(bool hostPaced) {
+        m_hostPaced = hostPaced;
+        return setUp();
+    }
+    // One frame; false when the run has ended (its last frame, a quit) and no frame was
+    // or will be played by this call.
+    bool stepFrame();
+    // The end-of-run screenshot and dump; the exit status.
+    int finish();
+
 private:
     struct Setting {
         std::string key;
@@ -168,8 +182,6 @@ private:
     // disk itself (a checkpoint, without waiting for it), as a phone may end a
     // backgrounded app without notice.
     void enterBackground();
-    // The end-of-run screenshot and dump; the exit status.
-    int finish();
 
     const Options& m_opt;
     const RunHooks* m_hooks = nullptr; // not owned; may be null
@@ -188,6 +200,7 @@ private:
     RunOutput m_dumpLines;
     bool m_shotsFailed = false; // --screenshot-every stopped after its one message
     bool m_quit = false;
+    bool m_hostPaced = false;
     long m_frame = 0;
 };
 
@@ -438,59 +451,62 @@ void GameRun::deliver(Director& director, const ScriptEvent& e) {
 }
 
 void GameRun::playFrames() {
+    m_frame = 0;
+    while (stepFrame()) {
+    }
+}
+
+bool GameRun::stepFrame() {
+    if (m_opt.frames >= 0 && m_frame >= m_opt.frames) return false;
     Director* director = Director::getInstance();
     auto& audio = eng::AudioEngine::getInstance();
     const double interval = director->getAnimationInterval();
     std::string error;
-    for (m_frame = 0; m_opt.frames < 0 || m_frame < m_opt.frames; ++m_frame) {
-        // A window waits for the frame's turn on the clock, but every frame advances the
-        // game by one interval, as headless: the booster's ramp, timers and actions then
-        // play the same in both, and an input script (frames, not times) replays alike.
-        // A machine too slow for the interval plays slower rather than differently.
-        if (!m_opt.headless) m_platform->waitForNextFrame(interval);
-        const float dt = float(interval);
-        m_hookEvents.clear();
-        if (m_hooks && m_hooks->beforeFrame && !m_hooks->beforeFrame(m_frame, m_hookEvents)) break;
-        director->setCurrentFrame(m_frame);
-        audio.setFrame(m_frame);
-        deliverScripted(*director);
-        m_platform->pollEvents(*director);
-        if (m_quit) break;
-        director->mainLoop(dt);
-        if (m_hooks && m_hooks->afterFrame) m_hooks->afterFrame(m_frame, *m_platform);
+    // A window waits for the frame's turn on the clock, but every frame advances the
+    // game by one interval, as headless: the booster's ramp, timers and actions then
+    // play the same in both, and an input script (frames, not times) replays alike.
+    // A machine too slow for the interval plays slower rather than differently.
+    if (!m_opt.headless && !m_hostPaced) m_platform->waitForNextFrame(interval);
+    const float dt = float(interval);
+    m_hookEvents.clear();
+    if (m_hooks && m_hooks->beforeFrame && !m_hooks->beforeFrame(m_frame, m_hookEvents)) return false;
+    director->setCurrentFrame(m_frame);
+    audio.setFrame(m_frame);
+    deliverScripted(*director);
+    m_platform->pollEvents(*director);
+    if (m_quit) return false;
+    director->mainLoop(dt);
+    if (m_hooks && m_hooks->afterFrame) m_hooks->afterFrame(m_frame, *m_platform);
 
-        const bool last = m_opt.frames >= 0 && m_frame + 1 == m_opt.frames;
-        const bool everyShot = m_opt.screenshotEvery > 0 && (m_frame + 1) % m_opt.screenshotEvery == 0;
-        const bool draw = m_platform->canRender() &&
-                          (!m_opt.headless || everyShot || (last && !m_opt.screenshotFile.empty()));
-        if (draw && director->isAnimating()) {
-            m_platform->beginFrame();
-            director->drawScene(*m_platform->renderer());
-            m_overlay->draw(*m_platform->renderer());
-            m_platform->endFrame();
-        }
-        if (everyShot && m_platform->canRender() && !m_shotsFailed) {
-            char name[64];
-            std::snprintf(name, sizeof name, "/frame-%06ld.png", m_frame + 1);
-            if (!m_platform->saveScreenshot(m_opt.screenshotDir + name, &error)) {
-                std::fprintf(stderr, "mirelock3: --screenshot-every %s%s: %s\n", m_opt.screenshotDir.c_str(), name,
-                             error.c_str());
-                m_shotsFailed = true;
-            }
-        }
-        // A stop signal ends the run here, after the frame's outputs, as its last frame.
-        const int stopSignal = m_signals ? m_signals->received() : 0;
-        if (stopSignal)
-            Log::write(std::string("run: ") + StopSignals::name(stopSignal) + ": ending after frame " +
-                       std::to_string(m_frame));
-        if (m_opt.dumpEvery > 0 && (m_frame + 1) % m_opt.dumpEvery == 0)
-            m_dumpLines.writeLine(dumpText(makeSnapshot(m_frame + 1, m_store.get()), -1));
-        m_record.flush();
-        if (stopSignal || director->isQuitRequested()) {
-            ++m_frame;
-            break;
+    const bool last = m_opt.frames >= 0 && m_frame + 1 == m_opt.frames;
+    const bool everyShot = m_opt.screenshotEvery > 0 && (m_frame + 1) % m_opt.screenshotEvery == 0;
+    const bool draw = m_platform->canRender() &&
+                      (!m_opt.headless || everyShot || (last && !m_opt.screenshotFile.empty()));
+    if (draw && director->isAnimating()) {
+        m_platform->beginFrame();
+        director->drawScene(*m_platform->renderer());
+        m_overlay->draw(*m_platform->renderer());
+        m_platform->endFrame();
+    }
+    if (everyShot && m_platform->canRender() && !m_shotsFailed) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame-%06ld.png", m_frame + 1);
+        if (!m_platform->saveScreenshot(m_opt.screenshotDir + name, &error)) {
+            std::fprintf(stderr, "mirelock3: --screenshot-every %s%s: %s\n", m_opt.screenshotDir.c_str(), name,
+                         error.c_str());
+            m_shotsFailed = true;
         }
     }
+    // A stop signal ends the run here, after the frame's outputs, as its last frame.
+    const int stopSignal = m_signals ? m_signals->received() : 0;
+    if (stopSignal)
+        Log::write(std::string("run: ") + StopSignals::name(stopSignal) + ": ending after frame " +
+                   std::to_string(m_frame));
+    if (m_opt.dumpEvery > 0 && (m_frame + 1) % m_opt.dumpEvery == 0)
+        m_dumpLines.writeLine(dumpText(makeSnapshot(m_frame + 1, m_store.get()), -1));
+    m_record.flush();
+    ++m_frame;
+    return !stopSignal && !director->isQuitRequested();
 }
 
 int GameRun::finish() {
@@ -543,6 +559,18 @@ int runGame(const Options& options, const RunHooks* hooks) {
     GameRun run(options, hooks, nullptr);
     return run.run();
 }
+
+struct SteppedRun::Impl {
+    explicit Impl(Options o) : options(std::move(o)), run(options, nullptr, nullptr) {}
+    Options options;
+    GameRun run;
+};
+
+SteppedRun::SteppedRun(Options options) : m_impl(std::make_unique<Impl>(std::move(options))) {}
+SteppedRun::~SteppedRun() = default;
+int SteppedRun::start() { return m_impl->run.start(true); }
+bool SteppedRun::step() { return m_impl->run.stepFrame(); }
+int SteppedRun::finish() { return m_impl->run.finish(); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 // Runs the game for the launcher and the scenario tests: sets up resources, the settings
 // store, the platform backend and the audio device, launches GameApp and drives frames.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,26 @@ struct RunHooks {
 // path (store flushed and closed, scenes dropped, audio and platform shut), so it may be
 // called more than once in one process.
 int runGame(const Options& options, const RunHooks* hooks = nullptr);
+
+// A run played one frame per call by a host loop that paces the frames itself (the
+// browser's animation ticks, one 1/60 s interval of game a frame as in a window). start
+// gives 0, or the exit status of a run that cannot start; step plays one frame and says
+// false once the run has ended (then finish gives the exit status); the destructor tears
+// down as runGame does.
+class SteppedRun {
+public:
+    explicit SteppedRun(Options options);
+    ~SteppedRun();
+    SteppedRun(const SteppedRun&) = delete;
+    SteppedRun& operator=(const SteppedRun&) = delete;
+    int start();
+    bool step();
+    int finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 // The whole launcher: parses argv (help, version and option errors answered here, the
 // last with status 2 and the usage on stderr), then runs the game. The exit status.

@@ -16,6 +16,7 @@
 #include "scene/Layer.h"
 #include "scene/Sprite.h"
 #include "storage/SettingsStore.h"
+#include "ShortestDecimal.h"
 
 namespace desktop {
 namespace {
@@ -24,12 +25,7 @@ using nlohmann::json;
 
 // A float setting as the shortest decimal that reads back as the same float (1234.9,
 // not 1234.9000244140625).
-double shortestDecimal(float v) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
+double shortestDecimal(float v) { return std::strtod(shortestDecimalText(v).c_str(), nullptr); }
 
 // Rounds to 1/1000 so dumps stay readable and stable across tiny float noise.
 double tidy(float v) { return std::round(double(v) * 1000.0) / 1000.0; }

@@ -145,6 +145,9 @@ def hud():
     out["makeshimrunauto.png"] = plated_caption(1000, 96, "Click here or press A: he runs by himself!", 48)
     out["max2perlvl.png"] = plated_caption(700, 84, "Max 2 per level", 50)
     out["max10perSession.png"] = plated_caption(700, 84, "Max 5 per run", 50)
+    # On a touch screen (the browser build on a phone) the same two say what touch does.
+    out["touch/Instruct.png"] = instructions(touch=True)
+    out["touch/makeshimrunauto.png"] = plated_caption(1000, 96, "Tap here: he runs by himself!", 48)
     return out
 
 
@@ -169,8 +172,9 @@ def digit_strip():
     return a.image()
 
 
-def instructions():
-    """The level-1 overlay: what jumps and what rolls, with the keyboard and the mouse.
+def instructions(touch=False):
+    """The level-1 overlay: what jumps and what rolls, with the keyboard and the mouse, or
+    (touch) on a touch screen, where a screen with the half to touch lit stands for the key.
 
     Centred 144 points above the screen's bottom, it is drawn only in its lowest 156
     points. Running, the camera keeps the floor under him at 241 on the screen (at 192
@@ -179,22 +183,33 @@ def instructions():
     w, h = 900, 288
     top = 132                # rows above this stay transparent (screen y 156 and up)
     a = Art(w, h, ss=2)
-    for i, (title, sub, icon) in enumerate((("JUMP", "Space, or click the left", "tap"),
-                                            ("ROLL", "hold Down, or the right", "hold"))):
+    captions = ((("JUMP", "tap the left", "tap"), ("ROLL", "hold the right", "hold")) if touch else
+                (("JUMP", "Space, or click the left", "tap"), ("ROLL", "hold Down, or the right", "hold")))
+    for i, (title, sub, icon) in enumerate(captions):
         x0 = 10 + i * 450
         a.rrect((x0, top, x0 + 430, h - 8), 26, (10, 30, 50, 170), outline=(255, 255, 255, 200), ow=3)
-        # a keycap: the space bar for the jump, the down arrow for the roll
         hx, hy = x0 + 80, (top + h - 8) / 2
-        kw = 110 if icon == "tap" else 76
-        kx0, ky0, kx1, ky1 = hx - kw / 2, hy - 34, hx + kw / 2, hy + 26
-        a.rrect((kx0, ky0 + 8, kx1, ky1 + 8), 12, (0, 0, 0, 130))
-        a.rrect((kx0, ky0, kx1, ky1), 12, Linear((0, ky0), (0, ky1), (250, 250, 252), (196, 202, 214)),
-                outline=INK, ow=3)
-        if icon == "tap":
-            a.text(hx, hy - 4, "SPACE", "display", 24, INK)
+        if touch:
+            # a screen on its side, the half to touch lit, a fingertip on it
+            sx0, sy0, sx1, sy1 = hx - 62, hy - 40, hx + 62, hy + 40
+            a.rrect((sx0, sy0 + 6, sx1, sy1 + 6), 12, (0, 0, 0, 130))
+            a.rrect((sx0, sy0, sx1, sy1), 12, (40, 46, 60), outline=INK, ow=3)
+            lx0 = sx0 + 6 if icon == "tap" else hx + 2
+            a.rrect((lx0, sy0 + 6, lx0 + 54, sy1 - 6), 8, (255, 230, 90))
+            fx = lx0 + 27
+            a.ellipse((fx - 13, hy - 13, fx + 13, hy + 13), (250, 250, 252), outline=INK, ow=3)
         else:
-            a.polygon([(hx - 8, hy - 24), (hx + 8, hy - 24), (hx + 8, hy - 4), (hx + 20, hy - 4), (hx, hy + 18),
-                       (hx - 20, hy - 4), (hx - 8, hy - 4)], INK)
+            # a keycap: the space bar for the jump, the down arrow for the roll
+            kw = 110 if icon == "tap" else 76
+            kx0, ky0, kx1, ky1 = hx - kw / 2, hy - 34, hx + kw / 2, hy + 26
+            a.rrect((kx0, ky0 + 8, kx1, ky1 + 8), 12, (0, 0, 0, 130))
+            a.rrect((kx0, ky0, kx1, ky1), 12, Linear((0, ky0), (0, ky1), (250, 250, 252), (196, 202, 214)),
+                    outline=INK, ow=3)
+            if icon == "tap":
+                a.text(hx, hy - 4, "SPACE", "display", 24, INK)
+            else:
+                a.polygon([(hx - 8, hy - 24), (hx + 8, hy - 24), (hx + 8, hy - 4), (hx + 20, hy - 4), (hx, hy + 18),
+                           (hx - 20, hy - 4), (hx - 8, hy - 4)], INK)
         tx = x0 + 290
         a.text(tx, top + 48, title, "display", 56, (255, 230, 90), stroke=3, stroke_fill=INK)
         size = 32

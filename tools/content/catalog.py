@@ -63,7 +63,10 @@ MENUS = (["Default-Landscape.png", "cityMenuBg.png", "cityMenuRoller.png", "fram
 # the desktop's own: its quit prompt and the icon the installed game shows in menus
 DESKTOP = ["quit_panel.png", "mirelock3_icon.png"] + pairs("quit_yes_", "quit_no_")
 
-IMAGES = RUNNER1 + RUNNER2 + OBSTACLE_FILES + EFFECTS_AND_GROUND + HUD + POPUPS + SCENERY + MENUS + DESKTOP
+# a touch screen's own level-1 captions, found before the others there (the browser build)
+TOUCH = ["touch/Instruct.png", "touch/makeshimrunauto.png"]
+
+IMAGES = RUNNER1 + RUNNER2 + OBSTACLE_FILES + EFFECTS_AND_GROUND + HUD + POPUPS + SCENERY + MENUS + DESKTOP + TOUCH
 
 # frames the game creates from the "Hurdle.plist" sheet
 FRAMES = (["newRoller1.png", "newRoller3.png", "newRoller4.png", "hinge.png", "str_1.png", "flag_1.png",

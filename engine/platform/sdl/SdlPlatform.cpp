@@ -18,6 +18,10 @@
 #include "render/Letterbox.h"
 #include "render/sdl/SdlRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -62,6 +66,13 @@ SDL_RWops* memoryWriter(MemoryStream& stream) {
     };
     return rw;
 }
+
+// The GPU render driver: desktop GL, or in a browser WebGL (SDL's GLES2 driver).
+#ifdef __EMSCRIPTEN__
+constexpr const char* kGpuDriver = "opengles2";
+#else
+constexpr const char* kGpuDriver = "opengl";
+#endif
 
 int renderDriverIndex(const char* name) {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
@@ -152,6 +163,9 @@ SdlPlatform::~SdlPlatform() {
     m_surface.reset();
     m_window.reset();
     m_pads.clear();
+#ifdef __EMSCRIPTEN__
+    if (m_watchingVisibility) emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+#endif
     if (m_padsInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -204,6 +218,7 @@ bool SdlPlatform::init(const PlatformConfig& config, std::string* error) {
         }
         if (createWindow(&why) && createRenderer(&why)) {
             openGamepads();
+            watchPageVisibility();
             rendererReady();
             return true;
         }
@@ -249,6 +264,11 @@ bool SdlPlatform::createWindow(std::string* why) {
     } else {
         flags |= SDL_WINDOW_SHOWN;
         if (m_config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifdef __EMSCRIPTEN__
+        // The page's canvas has the screen's own pixels (a phone's device pixel ratio),
+        // while sizes and positions stay in CSS points.
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     }
     const int w = m_config.windowWidth > 0 ? m_config.windowWidth : kDesignWidth;
     const int h = m_config.windowHeight > 0 ? m_config.windowHeight : kDesignHeight;
@@ -282,7 +302,7 @@ bool SdlPlatform::createWindow(std::string* why) {
 }
 
 bool SdlPlatform::createRenderer(std::string* why) {
-    std::vector<const char*> drivers{"opengl", "software"};
+    std::vector<const char*> drivers{kGpuDriver, "software"};
     if (m_config.softwareRender) drivers = {"software"};
     std::string glFailure;
     // Vsync only where a window shows the frames; a driver that cannot wait for the
@@ -295,7 +315,7 @@ bool SdlPlatform::createRenderer(std::string* why) {
         if (!r && index >= 0 && vsync) r = SDL_CreateRenderer(m_window.get(), index, SDL_RENDERER_TARGETTEXTURE);
         if (!r) {
             const std::string reason = index < 0 ? "not in this SDL" : SDL_GetError();
-            if (std::string(name) == "opengl") glFailure = reason;
+            if (std::string(name) == kGpuDriver) glFailure = reason;
             *why += m_videoDriver + " " + name + ": " + reason + "; ";
             continue;
         }
@@ -312,7 +332,8 @@ bool SdlPlatform::createRenderer(std::string* why) {
         }
         // The dummy video driver has no GL by design (sanitizer runs); say so elsewhere.
         if (!glFailure.empty() && m_videoDriver != "dummy")
-            Log::write("video: opengl renderer unavailable (" + glFailure + "); using the software renderer");
+            Log::write(std::string("video: ") + kGpuDriver + " renderer unavailable (" + glFailure +
+                       "); using the software renderer");
         return true;
     }
     return false;
@@ -416,6 +437,31 @@ bool SdlPlatform::savePng(std::vector<uint8_t>& rgba, int w, int h, const std::s
 }
 
 // ---------------------------------------------------------------- input
+
+void SdlPlatform::watchPageVisibility() {
+#ifdef __EMSCRIPTEN__
+    // A hidden tab plays no frames, so the browser's own events would reach the game only
+    // when the tab is back: the hide is acted on at once instead.
+    if (m_config.headless) return;
+    auto changed = [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
+        static_cast<SdlPlatform*>(self)->pageVisibilityChanged(e->hidden != 0);
+        return EM_FALSE;
+    };
+    m_watchingVisibility = emscripten_set_visibilitychange_callback(this, EM_FALSE, changed) == EMSCRIPTEN_RESULT_SUCCESS;
+#endif
+}
+
+void SdlPlatform::pageVisibilityChanged(bool hidden) {
+    // Hidden: the desktop's focus loss (the pause screen) and then the background (the
+    // settings put on disk), as a phone may end a hidden page without notice. Shown again:
+    // the foreground, when SDL's own "shown" event comes with the next frame.
+    if (!hidden || m_background || !Director::hasInstance()) return;
+    Director& director = *Director::getInstance();
+    cancelTouches(director);
+    if (m_callbacks.onFocusLost) m_callbacks.onFocusLost();
+    m_background = true;
+    if (m_callbacks.onEnterBackground) m_callbacks.onEnterBackground();
+}
 
 void SdlPlatform::openGamepads() {
     // A window's game only: headless runs take their input from scripts.

@@ -62,6 +62,8 @@ public:
     void setFullscreen(bool on);
     bool isFullscreen() const { return m_fullscreen; }
     bool isHeadless() const { return m_config.headless; }
+    // A browser page was hidden (another tab, the phone locked) or shown again.
+    void pageVisibilityChanged(bool hidden);
     // The video driver ("x11", "offscreen", "dummy", or "surface" for the plain-surface
     // fallback) and the render driver ("opengl", "software") in use.
     const std::string& videoDriver() const { return m_videoDriver; }
@@ -72,6 +74,7 @@ public:
     SDL_Window* window() const { return m_window.get(); }
 
 private:
+    void watchPageVisibility(); // a browser page's hide and show; nothing elsewhere
     bool createWindow(std::string* error);
     bool createRenderer(std::string* error);
     // Lets the director prepare the scenes it is given for this renderer.
@@ -111,6 +114,9 @@ private:
     Vec2 m_mouseLast;
     std::map<SDL_FingerID, int> m_fingers; // SDL finger → touch id (2, 3, ...)
     bool m_padsInit = false;
+#ifdef __EMSCRIPTEN__
+    bool m_watchingVisibility = false; // a browser page's visibility callback is ours
+#endif
     std::map<SDL_JoystickID, sdl::GameControllerPtr> m_pads; // open gamepads by instance id
     std::map<SDL_JoystickID, std::vector<KeyCode>> m_padHeld; // keys each pad holds down
     struct Stick {
