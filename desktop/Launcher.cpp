@@ -111,6 +111,11 @@ void installExitHandler() {
 // The user's data directory as the XDG base directory rules have it: $XDG_DATA_HOME when
 // it is an absolute path (a relative one is ignored), else ~/.local/share.
 std::string defaultResourceDir() {
+#ifdef __EMSCRIPTEN__
+    // The browser and node builds are no installed program: the node build's
+    // /proc/self/exe is node's own, and the page names its preloaded folder itself.
+    return kResourceDir;
+#else
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return kResourceDir; // no way to tell where the program lies: the build's
@@ -120,6 +125,7 @@ std::string defaultResourceDir() {
     const fs::path installed = kInstalledResources;
     if (installed.is_absolute()) return installed.lexically_normal().string();
     return (exe.parent_path() / installed).lexically_normal().string();
+#endif
 }
 
 std::string defaultDataDir() {

@@ -1,6 +1,7 @@
 #include "Signals.h"
 
 #include <atomic>
+#include <iterator>
 
 namespace desktop {
 namespace {
