@@ -1125,43 +1125,90 @@ def build(number):
     it from start to finish takes about target_seconds."""
     title, summary, recipe = LEVELS[number]
     L = Level(number, title, summary)
+    L.measuring = True
     recipe(L)
     want = target_seconds(number) * 256.0
-    if L.run_total > 0:
-        scale = max(0.4, 1.0 + (want - L.x) / L.run_total)
-        L = Level(number, title, summary)
-        L.run_scale = scale
-        recipe(L)
+    scale = max(0.4, 1.0 + (want - L.x) / L.run_total) if L.run_total > 0 else 1.0
+    L = Level(number, title, summary)
+    L.run_scale = scale
+    recipe(L)
     return L
+
+
+USAGE = """usage: campaign.py [--check] [--out DIR] [-j N] [LEVEL ...]
+       campaign.py --list
+
+Writes Resources/LevelData1.xml ... LevelData24.xml from the recipes (only the LEVEL
+numbers given, if any).
+  --check     write nothing; fail (status 1) if a file is not what its recipe writes
+  --out DIR   write into DIR instead of Resources
+  -j N        build N levels side by side (default: the cores present)
+  --list      the length and title of each level
+  --help      this text
+"""
+
+
+def usage_error(why):
+    print(f"campaign.py: {why}\n\n{USAGE}", end="", file=sys.stderr)
+    return 2
+
+
+def built(n):
+    """In a worker: the level's file text and its notes."""
+    L = build(n)
+    return n, L.xml(), L.notes
 
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.normpath(os.path.join(here, "..", "..", "Resources"))
-    check = False
+    check = listing = False
+    jobs = os.cpu_count() or 1
     numbers = []
     args = list(argv)
     while args:
         a = args.pop(0)
-        if a == "--check":
-            check = True
-        elif a == "--out":
-            out = args.pop(0)
-        elif a == "--list":
-            for n in sorted(LEVELS):
-                L = build(n)
-                print(f"{n:2}  {L.x:7.0f}  {L.x / 256:5.1f} s  {LEVELS[n][0]}")
+        if a in ("--help", "-h"):
+            print(USAGE, end="")
             return 0
-        else:
+        elif a == "--check":
+            check = True
+        elif a == "--list":
+            listing = True
+        elif a in ("--out", "-j"):
+            if not args:
+                return usage_error(f"{a} needs a value")
+            v = args.pop(0)
+            if a == "--out":
+                out = v
+            elif v.isdigit() and int(v) >= 1:
+                jobs = int(v)
+            else:
+                return usage_error("-j needs a number of jobs, 1 or more")
+        elif a.isdigit() and int(a) in LEVELS:
             numbers.append(int(a))
+        else:
+            return usage_error(f"unknown argument '{a}' (levels are 1 to {max(LEVELS)})")
+    if listing:
+        for n in sorted(LEVELS):
+            L = build(n)
+            print(f"{n:2}  {L.x:7.0f}  {L.x / 256:5.1f} s  {LEVELS[n][0]}")
+        return 0
     numbers = numbers or sorted(LEVELS)
+    if jobs > 1 and len(numbers) > 1:
+        import multiprocessing
+        # the longer levels (more sections to fit) first, so no one is left alone at the end
+        order = sorted(numbers, key=lambda n: -n)
+        with multiprocessing.Pool(min(jobs, len(numbers))) as pool:
+            results = dict((n, (text, notes)) for n, text, notes in pool.imap_unordered(built, order))
+    else:
+        results = dict((n, (text, notes)) for n, text, notes in map(built, numbers))
     stale = []
     for n in numbers:
-        L = build(n)
+        text, notes = results[n]
         # what a designer should know: sections whose markers suit one speed only
-        for note in L.notes:
+        for note in notes:
             print(f"level {n}: {note}", file=sys.stderr)
-        text = L.xml()
         path = os.path.join(out, f"LevelData{n}.xml")
         if check:
             try:
@@ -1183,4 +1230,14 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    try:
+        status = main(sys.argv[1:])
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # the reader went away (| head): the rest of the output is not wanted
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        status = 1
+    except KeyboardInterrupt:
+        status = 130
+    sys.exit(status)

@@ -76,6 +76,9 @@ class Level:
         self.run_scale = 1.0  # the plain runs between sections are this much longer (see campaign.build)
         self.run_total = 0.0
         self.bike_stretch = False  # between a bike pickup and the glider (see bike())
+        # Only the layout is wanted (campaign.build's first pass measures the length):
+        # the autorun markers and a blade's timing, which change no floor, are not worked out.
+        self.measuring = False
 
     def clear_of_reset(self, x, distance, what):
         """Things that start moving by his distance (rollers at 500, crates at 300, blades
@@ -114,6 +117,8 @@ class Level:
         """Jump markers for the take-off between x_from and x_to: one in the middle of what
         works at every speed, and a later one (if it is a frame or more later) at the end
         of what works at 8 m/s, so an autorun started between the two still jumps."""
+        if self.measuring:
+            return x_to, x_to
         floors = floors if floors is not None else self.floors_near(x_from, x_to + 600)
 
         def fit(speeds):
@@ -395,7 +400,7 @@ class Level:
         self.clear_of_reset(r, 700, "roller")
         s.obstacle(kind, r, self.h + 18, what="roller")
         # it starts rolling at 3 m/s towards him once he is 500 from it
-        mover = rm.Moving(18, r - 500, lambda t, r=r: (r - 96.0 * t, self.h + 18))
+        mover = rm.Moving(18, r - 500, lambda t, r=r: (r - 96.0 * t, self.h + 18), span=(-math.inf, r))
         self.jump_markers(s, [mover], self.x, r - 40, past=r + 40)
         self.end(s, r + tail)
 
@@ -411,7 +416,7 @@ class Level:
 
         def at(t, c=c, top=top, rest=rest):
             return c, max(rest, top - 240.0 * t * t)
-        crate = rm.Moving(22, c - 300, at)  # the box (32 x 31) taken as a circle around it
+        crate = rm.Moving(22, c - 300, at, span=(c, c))  # the box (32 x 31) taken as a circle around it
         self.jump_markers(s, [crate], self.x, c - 20, past=c + 60)
         self.end(s, c + tail)
 
@@ -439,14 +444,17 @@ class Level:
             candidates = [(p, q) for d in (reach, reach - 20, reach - 40)
                           for p, q in (((b, low), (b + d, low)), ((b + d, low), (b, low)))]
         best = None
-        for p1, p2 in candidates:
+        for p1, p2 in candidates[:1] if self.measuring else candidates:
             def at(t, p1=p1, p2=p2):
                 ph = t % 2.0
                 u = ph if ph < 1 else 2 - ph
                 return p1[0] + (p2[0] - p1[0]) * u, p1[1] + (p2[1] - p1[1]) * u
             far = max(p1[0], p2[0]) + 40
-            mover = rm.Moving(20, p1[0] - rm.SHOW_AHEAD, at)
+            mover = rm.Moving(20, p1[0] - rm.SHOW_AHEAD, at, span=(min(p1[0], p2[0]), max(p1[0], p2[0])))
             floors = self.floors_near(self.x, far)
+            if self.measuring:
+                best = (4, p1, p2, mover, far)
+                break
             if rm.Run(floors, [mover], self.x, 8.0).reaches(far):
                 continue  # he would run through untouched
             slack = []
