@@ -77,7 +77,7 @@ private:
     void note(const Probe& p) {
         if (!ended(p.outcome) && p.outcome != Outcome::Crashed) return;
         if (m_furthest.outcome == Outcome::Playing || p.x > m_furthest.x)
-            m_furthest = Ending{endingFrame(p), p.x, p.y, p.outcome, howItEnded(p)};
+            m_furthest = Ending{endingFrame(p), p.x, p.y, p.outcome, howItEnded(p), p.endlessLevel, p.stageStart};
     }
 
     bool budgetLeft() {
