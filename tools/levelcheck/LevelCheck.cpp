@@ -553,6 +553,7 @@ void checkAll(const CheckOptions& options, int jobs, const std::function<void(co
             int status = 0;
             waitpid(j.pid, &status, 0);
             LevelSummary& l = results[size_t(j.level - 1)];
+            l.level = j.level;
             if (!decode(j.data, l)) {
                 l = LevelSummary{};
                 l.level = j.level;

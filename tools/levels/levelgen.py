@@ -76,6 +76,7 @@ class Level:
         self.run_scale = 1.0  # the plain runs between sections are this much longer (see campaign.build)
         self.run_total = 0.0
         self.bike_stretch = False  # between a bike pickup and the glider (see bike())
+        self.latest_jump = 0.0  # the x of the last section's latest jump marker
         # Only the layout is wanted (campaign.build's first pass measures the length):
         # the autorun markers and a blade's timing, which change no floor, are not worked out.
         self.measuring = False
@@ -146,6 +147,7 @@ class Level:
         if m is None:
             raise ValueError(f"level {self.number}: no jump marker fits '{s.title}' at {x_from}-{x_to}")
         s.obstacle(JUMP, m, self.h + MARK_Y)
+        self.latest_jump = m
         if late:
             run8, points8 = windows[0]
             # at 8 m/s on foot, and on the bike too in a bike stretch (its 8 m/s window
@@ -154,6 +156,7 @@ class Level:
             m2 = rm.marker_x(eights, prefer="late")
             if m2 is not None and m2 - m >= run8.dx:
                 s.obstacle(JUMP, m2, self.h + MARK_Y, what="autorun: jump (latest)")
+                self.latest_jump = m2
         # where the autorun's own jump comes down (its latest take-off, at the slowest speed
         # that lands furthest): a next marker must lie beyond
         landed = max((r.landing(m - rm.MARKER_REACH + r.dx, v0) or 0) for r, _ in windows)
@@ -193,6 +196,19 @@ class Level:
             mid, half = self.x + length / 2, (stars - 1) * 20
             self.star_row(s, mid - half, mid + half)
         self.end(s, self.x + length)
+
+    def quiet(self, seconds=7.5, stars=0, title=None):
+        """Flat floor, not stretched with the plain runs, reaching `seconds` of running at
+        8 m/s past where an attempt starts (the level's start, or the last flag): what
+        the next section brings is met after that, and its lead (160 at least) on top.
+        Level 1 shows its instructions for 7.5 s at every attempt's start."""
+        end = max(self.x + 40.0, self.reset_x + seconds * rm.step(8.0) * rm.FPS)
+        s = self.begin(title or f"plain run: nothing to meet for {num(seconds)} s after the attempt's start")
+        self.floor(s, self.x, end)
+        if stars:
+            mid, half = (self.x + end) / 2, (stars - 1) * 20
+            self.star_row(s, mid - half, mid + half)
+        self.end(s, end)
 
     def start(self, length=700):
         """The run-in: the runner falls in at x 80 and lands on the floor."""
@@ -566,11 +582,20 @@ class Level:
         self.floor(s, e, e + length, self.h + dh)
         self.floor(s, e + length, e + length + tail)
         self.jump_markers(s, [], self.x, e)
+        onto = [(self.x, e, self.h), (e, e + length, self.h + dh)]
+        # where a jump from the latest marker onto the block comes down at 8 m/s
+        landed = rm.Run(onto, [], self.x, 8.0).landing(self.latest_jump - rm.MARKER_REACH + rm.step(8.0)) or e
         sx = e + length / 2 + 40
         self.h += dh
         s.obstacle(SPIKES, sx, self.h + 12)
-        self.jump_markers(s, [rm.Box(sx, self.h + 12, 17, 15)], e + 60, sx, past=sx + 30,
-                          floors=[(e, e + length, self.h), (e + length, e + length + tail, self.h - dh)])
+        spikes = [rm.Box(sx, self.h + 12, 17, 15)]
+        floors = [(e, e + length, self.h), (e + length, e + length + tail, self.h - dh)]
+        # the jump over the spikes from beyond where the jump onto the block comes down (a
+        # marker passed in the air would ask for a jump he cannot make there), if one fits
+        try:
+            self.jump_markers(s, spikes, max(e + 60, landed + 2), sx, past=sx + 30, floors=floors)
+        except ValueError:
+            self.jump_markers(s, spikes, e + 60, sx, past=sx + 30, floors=floors)
         self.h -= dh
         self.end(s, e + length + tail)
 
