@@ -226,7 +226,7 @@ class Level:
             self.star_arc(s, m - rm.MARKER_REACH, arc)
         self.end(s, e + w + tail)
 
-    def islands(self, gaps, island=160, lead=160, tail=240, title=None):
+    def islands(self, gaps, island=190, lead=160, tail=240, title=None):
         """Gaps with short floors between: jump, land, jump again."""
         s = self.begin(title or "islands: " + ", ".join(f"gap {num(g)}" for g in gaps))
         x = self.x + lead
@@ -303,7 +303,7 @@ class Level:
             self.star_row(s, c + 30, c + 30 + 40 * (stars - 1), self.h + 10)
         self.end(s, c + length + tail)
 
-    def spikes(self, count=1, spacing=260, cluster=1, lead=220, tail=200, close=40, title=None):
+    def spikes(self, count=1, spacing=300, cluster=1, lead=220, tail=200, close=40, title=None):
         """Spikes on the floor: jump over them. `cluster` spikes side by side (`close`
         apart) make one wider hazard."""
         # a jump over one set lands about 110 past it: the next set must leave room to
@@ -341,8 +341,9 @@ class Level:
             n = int((gap - 40) // 40)
             for i in range(n):
                 s.obstacle(SPIKES, e + 40 + i * 40 + (gap - 40 - (n - 1) * 40) / 2 - 20, self.h - 40 + 12)
-        # The rope begins just before the edge: a jump much earlier comes down on the floor.
-        s.rope(e - 40, self.h + height, f + 80, self.h + height, "the rope")
+        # The rope begins 100 before the edge, so that a runner at 10 m/s, who jumps from
+        # further back, reaches it as well as one at 8 m/s.
+        s.rope(e - 100, self.h + height, f + 80, self.h + height, "the rope")
         # low, so that a runner already hanging from the rope passes over them
         s.obstacle(JUMP, e - 50, self.h + LOW_MARK_Y)
         s.obstacle(JUMP, e + 4, self.h + LOW_MARK_Y, what="autorun: jump (latest)")
@@ -559,7 +560,7 @@ class Level:
             s.obstacle(BIRD if i % 2 == 0 else 28, self.x + 150 + i * 110, self.h + 90 + (i % 3) * 25)
         self.end(s, self.x + length)
 
-    def gap_then_roll(self, gap, length=240, after=200, lead=160, tail=160, title=None):
+    def gap_then_roll(self, gap, length=240, after=260, lead=160, tail=160, title=None):
         """A gap and, soon after the far edge, a low platform: jump, land, roll at once."""
         s = self.begin(title or f"gap {num(gap)}, then a low platform right after: jump, then roll")
         e = self.x + lead
@@ -574,7 +575,7 @@ class Level:
         s.obstacle(UNROLL, self.unroll_at(c + length + 30), self.h + ROLL_Y)
         self.end(s, c + length + tail)
 
-    def spiked_block(self, length=320, dh=30, lead=160, tail=200, title=None):
+    def spiked_block(self, length=420, dh=30, lead=160, tail=200, title=None):
         """A block with spikes on top: jump onto it, jump the spikes, drop off."""
         s = self.begin(title or f"block {num(dh)} high with spikes on it: jump on, jump the spikes")
         e = self.x + lead
