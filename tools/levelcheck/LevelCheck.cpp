@@ -1,5 +1,6 @@
 #include "LevelCheck.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -214,6 +215,8 @@ CheckResult checkJungle(unsigned seed, int stages, const CheckOptions& options) 
     out.speed = options.speed;
     CheckOptions withSeed = options;
     withSeed.seed = seed;
+    // The budget is a level's: a chain of stages gets one for every stage.
+    withSeed.limits.budgetFrames = options.limits.budgetFrames * std::max(1, stages);
     search(Goal{true, 0, stages}, withSeed, out);
     // The route ends as the runner enters the stage after the last one asked for.
     for (const Probe& p : out.search.trace)
@@ -376,7 +379,8 @@ const char* kUsage =
     "  --margins          list the margin of every press\n"
     "  --no-margins       do not measure margins (quicker)\n"
     "  --no-autoruns      do not try autoruns along the route (quicker)\n"
-    "  --budget N         frames the search may play per level (default 5000000)\n"
+    "  --budget N         frames the search may play per level, per stage in the jungle\n"
+    "                     (default 5000000)\n"
     "  --help             this text\n";
 
 bool parseNumber(const char* text, long lo, long hi, long& out) {

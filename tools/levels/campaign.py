@@ -814,7 +814,7 @@ def level18(L):
     L.run(100, stars=4)
     L.spikes(3, spacing=300, cluster=2, close=36)
     L.run(100)
-    L.crate(height=220)
+    L.crate(height=160)
     L.run(100)
     L.stairs(2, dh=35)
     L.gap(165)
