@@ -215,8 +215,10 @@ CheckResult checkJungle(unsigned seed, int stages, const CheckOptions& options) 
     out.speed = options.speed;
     CheckOptions withSeed = options;
     withSeed.seed = seed;
-    // The budget is a level's: a chain of stages gets one for every stage.
+    // The budget is a level's: a chain of stages gets one for every stage, and as long
+    // to run as a long level (two minutes) for every stage.
     withSeed.limits.budgetFrames = options.limits.budgetFrames * std::max(1, stages);
+    withSeed.limits.maxFrames = std::max(options.limits.maxFrames, 60L * 60 * 2 * std::max(1, stages));
     search(Goal{true, 0, stages}, withSeed, out);
     // The route ends as the runner enters the stage after the last one asked for.
     for (const Probe& p : out.search.trace)

@@ -421,7 +421,7 @@ class Level:
         self.jump_markers(s, [mover], self.x, r - 40, past=r + 40)
         self.end(s, r + tail)
 
-    def crate(self, height=170, lead=520, tail=240, title=None):
+    def crate(self, height=150, lead=520, tail=240, title=None):
         """A crate hanging over the path drops as he comes: jump it where it lands."""
         s = self.begin(title or "a crate drops in his path: jump it")
         c = self.x + lead
