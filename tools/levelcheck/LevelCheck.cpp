@@ -718,6 +718,7 @@ int runCommandLine(int argc, const char* const* argv) {
     }
     if (!plotFile.empty()) {
         std::string error;
+        useResources(options.resources); // its font (checks side by side set them in their own processes)
         if (!drawPlot(plotted[0], plotFile, error, plotted.size() > 1 ? plotted[1] : std::vector<CheckResult>{})) {
             std::fprintf(stderr, "levelcheck: --plot %s: %s\n", plotFile.c_str(), error.c_str());
             status = 1;
