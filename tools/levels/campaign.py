@@ -1264,7 +1264,7 @@ if __name__ == "__main__":
     try:
         status = main(sys.argv[1:])
         sys.stdout.flush()
-    except ValueError as e:
+    except (ValueError, AssertionError) as e:
         # a recipe that cannot be built: its level and section, not a traceback
         print(f"campaign.py: {e}", file=sys.stderr)
         status = 1

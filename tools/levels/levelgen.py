@@ -341,9 +341,9 @@ class Level:
             n = int((gap - 40) // 40)
             for i in range(n):
                 s.obstacle(SPIKES, e + 40 + i * 40 + (gap - 40 - (n - 1) * 40) / 2 - 20, self.h - 40 + 12)
-        # The rope begins 100 before the edge, so that a runner at 10 m/s, who jumps from
+        # The rope begins 130 before the edge, so that a runner at 10 m/s, who jumps from
         # further back, reaches it as well as one at 8 m/s.
-        s.rope(e - 100, self.h + height, f + 80, self.h + height, "the rope")
+        s.rope(e - 130, self.h + height, f + 80, self.h + height, "the rope")
         # low, so that a runner already hanging from the rope passes over them
         s.obstacle(JUMP, e - 50, self.h + LOW_MARK_Y)
         s.obstacle(JUMP, e + 4, self.h + LOW_MARK_Y, what="autorun: jump (latest)")
