@@ -277,7 +277,7 @@ class Level:
             self.h -= dh
         self.end(s, e + length + tail)
 
-    def stairs(self, steps, dh=30, tread=200, lead=160, title=None):
+    def stairs(self, steps, dh=30, tread=240, lead=160, title=None):
         """Steps up: jump onto each."""
         s = self.begin(title or f"stairs: {steps} steps of {num(dh)} up")
         x = self.x + lead
