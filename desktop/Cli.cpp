@@ -55,8 +55,12 @@ std::string usageText() {
            "  --clock HH:MM:SS      the time of day the game sees at the first frame; it then advances\n"
            "                        1/60 s a frame (headless runs use such a clock from 12:00:00)\n"
            "  --jungle              skip the menus and open the endless jungle run\n"
+           "  --level-file FILE.xml play the level file at this path as city level 1, its progress\n"
+           "                        kept in memory apart from the player's own\n"
            "  --preview N FILE.png  draw the whole of city level N into one wide picture, with the\n"
            "                        route of its stored replay (replays/levelN.txt), and quit\n"
+           "  --preview FILE.xml OUT.png  the same for a level file at any path (its route: the\n"
+           "                        input script FILE.txt beside it, if there is one)\n"
            "  --window WxH          window size in pixels (default 1024x768)\n"
            "  --fullscreen          start full screen (F11 toggles)\n"
            "  --mute                no sound device\n"
@@ -185,9 +189,19 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::s
             out.clockStart = h * 3600 + m * 60 + sec;
         } else if (a == "--jungle") {
             out.jungle = true;
+        } else if (a == "--level-file") {
+            if (!(v = need(i, "--level-file"))) return ParseResult::Error;
+            out.levelFile = v;
         } else if (a == "--preview") {
             if (!(v = need(i, "--preview"))) return ParseResult::Error;
-            if (!parseLong(v, n) || n < 1 || n > 24) { error = "--preview needs a level number from 1 to 24, got '" + std::string(v) + "'"; return ParseResult::Error; }
+            const std::string what = v;
+            if (what.size() > 4 && what.compare(what.size() - 4, 4, ".xml") == 0) {
+                out.levelFile = what;
+                n = 1;
+            } else if (!parseLong(v, n) || n < 1 || n > 24) {
+                error = "--preview needs a level number from 1 to 24 or a level file FILE.xml, got '" + what + "'";
+                return ParseResult::Error;
+            }
             out.previewLevel = int(n);
             if (!(v = need(i, "--preview"))) return ParseResult::Error;
             out.previewFile = v;
@@ -226,6 +240,11 @@ ParseResult parseOptions(int argc, const char* const* argv, Options& out, std::s
     }
     if (out.level > 0 && out.jungle) {
         error = "--level and --jungle exclude each other";
+        return ParseResult::Error;
+    }
+    if (!out.levelFile.empty() && (out.level > 0 || out.jungle)) {
+        error = "a level file plays in city level 1's slot: --level-file and --preview FILE.xml go without --level "
+                "and --jungle";
         return ParseResult::Error;
     }
     return ParseResult::Run;

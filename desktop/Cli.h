@@ -30,6 +30,10 @@ struct Options {
     bool verbose = false; // --verbose: the log to stderr, no log file
     int previewLevel = 0;    // --preview N FILE: draw city level N into FILE instead of playing
     std::string previewFile;
+    // --level-file FILE.xml (or --preview FILE.xml OUT.png): the level file at this path
+    // is played (or drawn) in city level 1's slot, on a store of its own in memory, so
+    // the player's progress is neither read nor touched.
+    std::string levelFile;
 };
 
 // Where the headless time of day starts without --clock: 12:00:00.

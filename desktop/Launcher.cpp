@@ -17,6 +17,7 @@
 #include "app/GameApp.h"
 #include "Backends.h"
 #include "InputScript.h"
+#include "LevelFile.h"
 #include "LevelPreview.h"
 #include "LogFile.h"
 #include "OptionsOverlay.h"
@@ -192,6 +193,7 @@ private:
     const Options& m_opt;
     const RunHooks* m_hooks = nullptr; // not owned; may be null
     const StopSignals* m_signals = nullptr; // not owned; null: signals keep their default course
+    std::unique_ptr<LevelFileRoot> m_levelFile; // --level-file: level 1's file, while the run lasts
     std::vector<ScriptEvent> m_hookEvents;
     std::vector<Setting> m_settings;
     std::unique_ptr<eng::SettingsStore> m_store;
@@ -257,6 +259,14 @@ int GameRun::setUp() {
     const std::string defaultRoot = defaultResourceDir();
     std::error_code noFolder;
     if (fs::is_directory(defaultRoot, noFolder)) roots.push_back(defaultRoot);
+    if (!m_opt.levelFile.empty()) {
+        std::string error;
+        if (!(m_levelFile = LevelFileRoot::make(m_opt.levelFile, error))) {
+            std::fprintf(stderr, "mirelock3: --level-file %s\n", error.c_str());
+            return 1;
+        }
+        roots.insert(roots.begin(), m_levelFile->folder());
+    }
     eng::FileUtils::getInstance().setSearchRoots(roots);
     eng::FontCache::getInstance().clear();
     std::vector<std::string> looked = m_opt.resources;
@@ -278,8 +288,8 @@ int GameRun::setUp() {
         std::fprintf(stderr, "mirelock3: launching failed\n");
         return 1;
     }
-    if (m_opt.level > 0 || m_opt.jungle) {
-        if (!openLevelShortcut(m_opt.level, m_opt.jungle))
+    if (m_opt.level > 0 || m_opt.jungle || m_levelFile) {
+        if (!openLevelShortcut(m_levelFile ? 1 : m_opt.level, m_opt.jungle))
             std::fprintf(stderr, "mirelock3: --level/--jungle: the game scene is not available in this build\n");
     }
 
@@ -295,7 +305,9 @@ int GameRun::setUp() {
 // gives a store: the game runs with progress kept in memory, and says so once.
 void GameRun::openStore() {
     const std::string dataDir = m_opt.dataDir.empty() ? defaultDataDir() : m_opt.dataDir;
-    m_store = m_hooks && m_hooks->memoryStore ? eng::SettingsStore::openInMemory() : eng::SettingsStore::open(dataDir);
+    // A level file's run keeps its progress apart from the player's own.
+    const bool inMemory = (m_hooks && m_hooks->memoryStore) || !m_opt.levelFile.empty();
+    m_store = inMemory ? eng::SettingsStore::openInMemory() : eng::SettingsStore::open(dataDir);
     eng::FileUtils::getInstance().setWritablePath(dataDir);
     eng::UserDefault::setInstance(m_store.get());
 }

@@ -64,6 +64,7 @@ Route playRoute(const Options& base) {
     Options o;
     o.headless = true;
     o.level = base.previewLevel;
+    o.levelFile = base.levelFile;
     o.resources = base.resources;
     o.seed = 1;
     o.settings = {{"isFirstLaunch", "true"}};
@@ -76,7 +77,10 @@ Route playRoute(const Options& base) {
             // The route stored beside the level file, in the same resource folder.
             const std::string level = "LevelData" + std::to_string(base.previewLevel) + ".xml";
             const fs::path found = eng::FileUtils::getInstance().fullPathForFilename(level);
-            const fs::path path = found.parent_path() / "replays" / ("level" + std::to_string(base.previewLevel) + ".txt");
+            // A level file's route is its input script beside it (FILE.txt for FILE.xml).
+            const fs::path path = !base.levelFile.empty()
+                                      ? fs::path(base.levelFile).replace_extension(".txt")
+                                      : found.parent_path() / "replays" / ("level" + std::to_string(base.previewLevel) + ".txt");
             std::error_code ec;
             if (found.empty() || !fs::is_regular_file(path, ec)) return false;
             std::string error;
@@ -179,7 +183,7 @@ void addLabel(eng::Node& into, const std::string& text, eng::Point at, float siz
 // The ruler, the title, the blades' paths and the route, in the unscaled layer's points so
 // they move with it.
 // `paths`: the moving blades' paths (grid units).
-eng::RefPtr<eng::Layer> makeOverlay(const Extent& e, const Route& route, int level,
+eng::RefPtr<eng::Layer> makeOverlay(const Extent& e, const Route& route, int level, const std::string& levelFile,
                                     const std::vector<std::pair<eng::Point, eng::Point>>& paths) {
     auto overlay = eng::Layer::create();
     // Faint guides across the whole height, numbered along the top.
@@ -188,8 +192,11 @@ eng::RefPtr<eng::Layer> makeOverlay(const Extent& e, const Route& route, int lev
         addStroke(*overlay, points({x, 0.0f}), points({x, top}), 2.0f, kGuideColour);
         addLabel(*overlay, "x " + std::to_string(int(x)), points({x, top}) + eng::Point(6.0f, -4.0f), 24.0f);
     }
-    std::string title = "LevelData" + std::to_string(level) + ".xml";
-    if (!route.found) title += ": no stored route (replays/level" + std::to_string(level) + ".txt)";
+    std::string title = levelFile.empty() ? "LevelData" + std::to_string(level) + ".xml"
+                                          : fs::path(levelFile).filename().string();
+    if (!route.found)
+        title += levelFile.empty() ? ": no stored route (replays/level" + std::to_string(level) + ".txt)"
+                                   : ": no route beside it (" + fs::path(levelFile).replace_extension(".txt").filename().string() + ")";
     else if (route.finished) title += ": the stored route reaches the finish after " + std::to_string(route.end) + " frames";
     else title += ": the stored route does not reach the finish (it ends at frame " + std::to_string(route.end) + ")";
     addLabel(*overlay, title, points({e.x0 + 10.0f, e.y1 - 30.0f}), 30.0f);
@@ -247,7 +254,7 @@ bool drawPicture(eng::Platform& platform, const Options& o, const Route& route, 
     std::vector<std::pair<eng::Point, eng::Point>> paths;
     for (const auto& ob : layer->getObstacleManager()->getObstacleArray())
         if (ob->getObstacleType() == obstacletype::kBlade) paths.emplace_back(ob->getObsPosition(), ob->getPathEnd());
-    auto overlay = makeOverlay(e, route, o.previewLevel, paths);
+    auto overlay = makeOverlay(e, route, o.previewLevel, o.levelFile, paths);
     unscaled->addChild(overlay.get(), kOverlayZ);
     auto sky = eng::LayerColor::create(kSky);
 
@@ -292,6 +299,7 @@ int runPreview(const Options& options) {
     Options o;
     o.headless = true;
     o.level = options.previewLevel;
+    o.levelFile = options.levelFile;
     o.previewLevel = options.previewLevel;
     o.previewFile = options.previewFile;
     o.resources = options.resources;

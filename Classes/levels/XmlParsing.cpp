@@ -83,6 +83,20 @@ void XmlParsing::startElement(const std::string& name, const Attributes& attribu
 
     static constexpr const char* kCoordinates[8] = {"PosX1", "PosY1", "PosX2", "PosY2",
                                                     "PosX3", "PosY3", "PosX4", "PosY4"};
+    // What the reader would otherwise pass over in silence, once per name in a file.
+    auto warnOnce = [&](const std::string& key, const std::string& text) {
+        if (!m_warned.insert(key).second) return;
+        eng::Log::write("level: " + m_fileName + ": record " + std::to_string(m_recordIndex) + " (line " +
+                        std::to_string(currentLine()) + "): " + text);
+    };
+    for (const auto& [key, value] : attributes) {
+        bool known = key == "AssetType" || key == "Type";
+        for (const char* c : kCoordinates) known = known || key == c;
+        if (!known)
+            warnOnce("attribute " + key, "unknown attribute \"" + key +
+                                             "\" ignored (the reader knows AssetType, PosX1 to PosY4 and Type, "
+                                             "written exactly so)");
+    }
     float v[8];
     for (int i = 0; i < 8; ++i) {
         const char* text = valueForKey(kCoordinates[i], &values);
@@ -93,6 +107,10 @@ void XmlParsing::startElement(const std::string& name, const Attributes& attribu
     }
     const int type = std::atoi(valueForKey("Type", &values));
     const int kind = kindOf(valueForKey("AssetType", &values));
+    if (kind == levelkind::kUnknown)
+        warnOnce(std::string("kind ") + valueForKey("AssetType", &values),
+                 std::string("unknown AssetType \"") + valueForKey("AssetType", &values) +
+                     "\" ignored (the kinds are Line, Obstacle, RopePillar and Rectangle, written exactly so)");
     const float x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3], x3 = v[4], y3 = v[5], x4 = v[6], y4 = v[7];
 
     using levellimits::kMaxSpan;

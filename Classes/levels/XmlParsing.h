@@ -24,6 +24,8 @@
 //   ones that do not fit are skipped without one.
 // The first kReportedSkips skipped records of a file get a line each, the rest one line
 // together. A file stops being read after kMaxRecords "Asset" records (one line).
+// An attribute the reader does not know (a misspelt "Posx1" leaves PosX1 at 0) and an
+// AssetType it does not know get one line each per file, at their first record.
 //
 // Stage width: the largest PosX3 minus the smallest PosX1 of the "Rectangle" records,
 // both bounds starting at 0; a file without rectangles is 0 wide.
@@ -31,6 +33,7 @@
 // Callers depend on the names as spelled here (parseXMLFileName next to parseXmlFile).
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -114,6 +117,7 @@ private:
     // Records delivered so far (kind, the eight numbers, type), to refuse exact repeats.
     using RecordKey = std::tuple<int, std::array<float, 8>, int>;
     std::map<RecordKey, int> m_delivered;
+    std::set<std::string> m_warned; // unknown attribute names and kinds already reported
 
     void skip(const std::string& why);
 };

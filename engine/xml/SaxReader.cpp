@@ -88,6 +88,7 @@ private:
         p->m_attributes.clear();
         // Expat lists the attributes as name, value pairs in document order.
         for (const XML_Char** a = atts; a && a[0]; a += 2) p->m_attributes.emplace_back(a[0], a[1]);
+        p->m_delegate.setCurrentLine(static_cast<long>(XML_GetCurrentLineNumber(p->m_parser.get())));
         if (!p->m_delegate.stopRequested()) p->m_delegate.startElement(name, p->m_attributes);
         p->stopIfAsked();
     }

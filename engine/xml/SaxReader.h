@@ -25,8 +25,12 @@ public:
     }
     bool stopRequested() const { return m_stopRequested; }
     const std::string& stopReason() const { return m_stopReason; }
+    // In startElement: the line of the document (from 1) where the element's tag begins.
+    long currentLine() const { return m_line; }
+    void setCurrentLine(long line) { m_line = line; }
 
 private:
+    long m_line = 0;
     std::string m_stopReason;
     bool m_stopRequested = false;
 };

@@ -187,6 +187,27 @@ TEST_F(LevelReaderTest, NonFiniteCoordinateSkipsItsRecordWithOneLineNamingFileAn
     }
 }
 
+TEST_F(LevelReaderTest, UnknownAttributesAndKindsAreReportedOnceEachWithTheirLine) {
+    level(9, "<Level>\n"
+             R"(<Asset AssetType="Obstacle" Posx1="300" PosY1="65" Type="6"/>)" "\n"
+             R"(<Asset AssetType="Obstacle" Posx1="340" PosY1="75" Type="6"/>)" "\n"
+             R"(<Asset AssetType="line" PosX1="0" PosY1="50" PosX2="100" PosY2="50"/>)" "\n"
+             R"(<Asset AssetType="line" PosX1="0" PosY1="60" PosX2="100" PosY2="60"/>)" "\n"
+             R"(<Asset AssetType="Obstacle" PosX1="400" PosY1="65" Type="6" Colour="red"/>)" "\n"
+             "</Level>");
+    eng::LogCapture log;
+    read(9);
+    ASSERT_EQ(sink.records.size(), 5u) << "every record still reaches the level";
+    EXPECT_EQ(sink.records[0].a.x, 0.0f) << "the misspelt PosX1 reads as 0";
+    const std::vector<std::string> want = {
+        "level: LevelData9.xml: record 1 (line 3): unknown attribute \"Posx1\"",
+        "level: LevelData9.xml: record 3 (line 5): unknown AssetType \"line\"",
+        "level: LevelData9.xml: record 5 (line 7): unknown attribute \"Colour\"",
+    };
+    ASSERT_EQ(log.lines().size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(log.lines()[i].rfind(want[i], 0), 0u) << log.lines()[i];
+}
+
 TEST_F(LevelReaderTest, MissingFileIsAnEmptyLevelAndMalformedFileKeepsItsFirstRecords) {
     {
         eng::LogCapture log;

@@ -73,7 +73,10 @@ TEST(LevelLint, NamesEachFault) {
          "type 49 is not in the catalogue"},
         {"a record the game's reader refuses",
          {kFloor, kFinish, R"(<Asset AssetType="Line" PosX1="300" PosY1="50" PosX2="300.5" PosY2="50"/>)"},
-         "the game's reader: level: LevelData1.xml: record 3 skipped"},
+         "line 5: the game's reader: level: LevelData1.xml: record 3 skipped"},
+        {"a misspelt attribute (the game reads PosX1 as 0)",
+         {kFloor, kFinish, R"(<Asset AssetType="Obstacle" Posx1="300" PosY1="65" Type="6"/>)"},
+         "line 5: the game's reader: level: LevelData1.xml: record 3 (line 5): unknown attribute \"Posx1\""},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -94,7 +97,7 @@ TEST(LevelLint, WarnsOfFloorsAChainedStageWouldNotHave) {
                          R"(<Asset AssetType="Line" PosX1="-100" PosY1="50" PosX2="1500" PosY2="70"/>)", kFinish});
     EXPECT_EQ(r.errors(), 0) << findings(r);
     ASSERT_EQ(r.findings.size(), 1u) << "the line the platforms cover is fine: " << findings(r);
-    EXPECT_NE(r.findings[0].text.find("record 4 (Line)"), std::string::npos) << findings(r);
+    EXPECT_NE(r.findings[0].text.find("line 6: record 4 (Line)"), std::string::npos) << findings(r);
     EXPECT_NE(r.findings[0].text.find("must be a platform"), std::string::npos) << findings(r);
 }
 

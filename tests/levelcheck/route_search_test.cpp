@@ -252,7 +252,10 @@ TEST(RouteSearch, TheEndlessRunPassesTheStagesAskedFor) {
     o.resources = {dir.path()};
     const CheckResult r = checkJungle(7, 3, o);
     ASSERT_TRUE(r.finished()) << describe(r, false);
-    EXPECT_EQ(r.stageLevels.size(), 3u) << describe(r, false);
+    ASSERT_EQ(r.stages.size(), 3u) << describe(r, false);
+    EXPECT_EQ(r.stages[0].start, 0.0f) << "the first stage begins where the run does";
+    for (size_t i = 1; i < r.stages.size(); ++i)
+        EXPECT_FLOAT_EQ(r.stages[i].start - r.stages[i - 1].start, 1000.0f) << "each stage is 1000 wide";
     EXPECT_GE(r.search.route.size(), 3u) << "a jump a stage";
 
     // The script through the launcher, judged as the checker judges: three stages run

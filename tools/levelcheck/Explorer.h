@@ -57,6 +57,7 @@ struct Probe {
     int flags = 0;  // checkpoint flags passed
     int stages = 0; // jungle stages passed
     int endlessLevel = 0; // jungle: the level of the stage the runner is in
+    float stageStart = 0; // jungle: where that stage begins (grid units; 0 for the first)
     bool autorun = false; // an autorun is playing
     float autorunButtonX = 0, autorunButtonY = 0; // where a tap starts one (design points; 0: not shown)
     Outcome outcome = Outcome::Playing;

@@ -61,6 +61,7 @@ struct Observer {
                 if (at.x < start) break;
                 ++p.stages;
                 p.endlessLevel = level;
+                p.stageStart = start;
             }
             if (p.stages >= goal.stages) p.outcome = Outcome::Finished;
         } else if (store->getIntegerForKey("CurrentLevel") != goal.level) {
@@ -78,6 +79,27 @@ Explorer::Observe makeObserver(const Goal& goal) {
     auto observer = std::make_shared<Observer>();
     observer->goal = goal;
     return [observer](long frame) { return (*observer)(frame); };
+}
+
+void startAtSpeed(desktop::RunHooks& hooks, float speed) {
+    if (speed == kStartSpeed) return;
+    hooks.beforeFrame = [speed, done = false, next = std::move(hooks.beforeFrame)](
+                            long frame, std::vector<desktop::ScriptEvent>& events) mutable {
+        if (!done) {
+            auto* scene = dynamic_cast<GameScene*>(eng::Director::getInstance()->getRunningScene());
+            Player* runner = scene && scene->getGameLayer() ? scene->getGameLayer()->getPlayerObject() : nullptr;
+            if (runner) {
+                done = true;
+                // A booster's whole program: it ends when the count comes back round to 1.
+                constexpr float kFrame = 1.0f / 60.0f;
+                if (speed == kAfterBoosterSpeed) {
+                    do runner->setSpeedWithBooster(kFrame);
+                    while (Player::getBoosterFrame() != 1);
+                }
+            }
+        }
+        return next ? next(frame, events) : true;
+    };
 }
 
 desktop::RunHooks watchOutcome(const Goal& goal, Outcome& outcome) {

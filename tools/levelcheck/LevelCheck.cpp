@@ -1,16 +1,24 @@
 #include "LevelCheck.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include <csignal>
+#include <functional>
+
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "GameProbe.h"
+#include "LevelFile.h"
 #include "Launcher.h"
 #include "assets/FileUtils.h"
 #include "base/Log.h"
@@ -73,6 +81,7 @@ void search(const Goal& goal, const CheckOptions& options, CheckResult& out) {
     hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>& events) {
         return explorer.onFrame(frame, events);
     };
+    startAtSpeed(hooks, options.speed);
     // Every copy of the game logs what the game logs (the command line keeps it off the
     // terminal); the driver says what matters.
     eng::LogCapture capture;
@@ -100,7 +109,8 @@ bool finishesWithSeed(const CheckResult& r, const CheckOptions& options, unsigne
     o.inputFile = script;
     o.frames = r.search.end.frame + 60;
     Outcome outcome;
-    const desktop::RunHooks hooks = watchOutcome(Goal{false, r.level, 0}, outcome);
+    desktop::RunHooks hooks = watchOutcome(Goal{false, r.level, 0}, outcome);
+    startAtSpeed(hooks, options.speed);
     eng::LogCapture quiet;
     desktop::runGame(o, &hooks);
     std::filesystem::remove_all(dir, ec);
@@ -116,13 +126,20 @@ int CheckResult::tightest() const {
     return best;
 }
 
-CheckResult checkLevel(int level, const CheckOptions& options) {
+namespace {
+
+// A city level: lint, route, margins, autoruns, the second seed. `path` names a level file
+// given by its path, already in level `level`'s slot through options.resources.
+CheckResult checkCity(int level, const CheckOptions& options, const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     CheckResult out;
     out.level = level;
     out.seed = options.seed;
+    out.speed = options.speed;
+    out.path = path;
     useResources(options.resources);
     out.lint = lintLevel(level);
+    if (!path.empty()) out.lint.file = path;
     if (out.lint.found) search(Goal{false, level, 0}, options, out);
     // Autoruns that fail, by the place they fail at.
     const auto& failures = out.autoruns.failures;
@@ -150,6 +167,44 @@ CheckResult checkLevel(int level, const CheckOptions& options) {
     return out;
 }
 
+// The section of a campaign level at x (the level's own x), from the comments its
+// generator writes before each section's records: "<!-- 1180 - 1770: a blade ... -->".
+std::string sectionAt(int level, float x) {
+    const auto text = eng::FileUtils::getInstance().getStringFromFile("LevelData" + std::to_string(level) + ".xml");
+    if (!text) return "";
+    size_t at = 0;
+    while ((at = text->find("\n  <!-- ", at)) != std::string::npos) {
+        at += 8;
+        const size_t end = text->find(" -->", at);
+        if (end == std::string::npos) break;
+        const std::string line = text->substr(at, end - at);
+        float x1 = 0, x2 = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%f - %f: %n", &x1, &x2, &used) == 2 && used > 0 && x >= x1 && x < x2)
+            return line;
+    }
+    return "";
+}
+
+} // namespace
+
+CheckResult checkLevel(int level, const CheckOptions& options) { return checkCity(level, options, ""); }
+
+CheckResult checkFile(const std::string& path, const CheckOptions& options) {
+    std::string error;
+    const auto root = desktop::LevelFileRoot::make(path, error);
+    if (!root) {
+        CheckResult out;
+        out.level = 1;
+        out.path = path;
+        out.lint.file = path;
+        return out; // missing
+    }
+    CheckOptions inSlot = options;
+    inSlot.resources.insert(inSlot.resources.begin(), root->folder());
+    return checkCity(1, inSlot, path);
+}
+
 CheckResult checkJungle(unsigned seed, int stages, const CheckOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     CheckResult out;
@@ -157,23 +212,32 @@ CheckResult checkJungle(unsigned seed, int stages, const CheckOptions& options) 
     out.seed = seed;
     out.stagesWanted = stages;
     useResources(options.resources);
+    out.speed = options.speed;
     CheckOptions withSeed = options;
     withSeed.seed = seed;
+    // The budget is a level's: a chain of stages gets one for every stage, and as long
+    // to run as a long level (two minutes) for every stage.
+    withSeed.limits.budgetFrames = options.limits.budgetFrames * std::max(1, stages);
+    withSeed.limits.maxFrames = std::max(options.limits.maxFrames, 60L * 60 * 2 * std::max(1, stages));
     search(Goal{true, 0, stages}, withSeed, out);
     // The route ends as the runner enters the stage after the last one asked for.
     for (const Probe& p : out.search.trace)
-        if (p.endlessLevel > 0 && p.stages < stages &&
-            (out.stageLevels.empty() || out.stageLevels.back() != p.endlessLevel))
-            out.stageLevels.push_back(p.endlessLevel);
+        if (p.endlessLevel > 0 && p.stages < stages && (out.stages.empty() || out.stages.back().start != p.stageStart))
+            out.stages.push_back({p.endlessLevel, p.stageStart});
+    if (!out.search.finished && out.search.furthest.endlessLevel > 0) {
+        const Ending& e = out.search.furthest;
+        out.section = sectionAt(e.endlessLevel, e.x - e.stageStart);
+    }
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return out;
 }
 
 std::string describe(const CheckResult& r, bool everyMargin) {
     std::string s;
-    const std::string name = r.jungle ? "jungle run (seed " + std::to_string(r.seed) + ", " +
-                                            std::to_string(r.stagesWanted) + " stages)"
-                                      : r.lint.file;
+    std::string name = r.jungle ? "jungle run (seed " + std::to_string(r.seed) + ", " +
+                                      std::to_string(r.stagesWanted) + " stages)"
+                                : r.lint.file;
+    if (r.speed != kStartSpeed) name += " at " + fixed(r.speed, 0) + " m/s";
     if (r.missing()) return name + ": missing (no such level file in the resource folders)\n";
     const SearchResult& f = r.search;
     const std::string cost = std::to_string(f.attempts) + " attempts, " + std::to_string(f.framesPlayed) +
@@ -185,11 +249,15 @@ std::string describe(const CheckResult& r, bool everyMargin) {
         if (!r.jungle) {
             s += "; stars " + std::to_string(f.end.stars) + " of " + std::to_string(r.lint.facts.stars) +
                  "; checkpoints " + std::to_string(f.end.flags) + " of " + std::to_string(r.lint.facts.checkpoints);
-        } else {
-            s += "; stages";
-            for (int level : r.stageLevels) s += " " + std::to_string(level);
         }
         s += "\n";
+        if (r.jungle) {
+            s += "  stages:";
+            for (size_t i = 0; i < r.stages.size(); ++i)
+                s += std::string(i ? "," : "") + " " + std::to_string(i + 1) + ". level " +
+                     std::to_string(r.stages[i].level) + " from x " + fixed(r.stages[i].start, 0);
+            s += "\n";
+        }
         if (const int t = r.tightest(); t >= 0) {
             const Press& p = f.route[size_t(t)];
             const Probe& at = f.trace[size_t(std::max(0L, p.down - 1))];
@@ -218,6 +286,10 @@ std::string describe(const CheckResult& r, bool everyMargin) {
              ", frame " + std::to_string(e.frame) + ", " + e.how + ")";
         if (f.outOfBudget) s += ", the search's budget spent";
         s += "; " + cost + "\n";
+        if (r.jungle && e.endlessLevel > 0)
+            s += "  there: the stage of level " + std::to_string(e.endlessLevel) + " that begins at x " +
+                 fixed(e.stageStart, 0) + ", at its x " + fixed(e.x - e.stageStart, 0) +
+                 (r.section.empty() ? std::string() : ", in its section " + r.section) + "\n";
     }
     for (const Finding& finding : r.lint.findings)
         s += std::string("  ") + (finding.error ? "error: " : "warning: ") + finding.text + "\n";
@@ -265,11 +337,18 @@ std::string routeScript(const CheckResult& r) {
                          std::to_string(r.stagesWanted) + " chained stages, found by levelcheck.");
         header.push_back("Replay: mirelock3 --jungle --seed " + std::to_string(r.seed) +
                          " --set isFirstLaunch=true --input FILE");
+    } else if (!r.path.empty()) {
+        header.push_back(r.path + ": a route to the finish found by levelcheck.");
+        header.push_back("Replay: mirelock3 --level-file " + r.path + " --set isFirstLaunch=true --input FILE");
     } else {
         header.push_back(r.lint.file + ": a route to the finish found by levelcheck.");
         header.push_back("Replay: mirelock3 --level " + std::to_string(r.level) +
                          " --set isFirstLaunch=true --input FILE (any --seed)");
     }
+    if (r.speed != kStartSpeed)
+        header.push_back("The runner starts at " + fixed(r.speed, 0) +
+                         " m/s, as a booster leaves him (levelcheck --speed " + fixed(r.speed, 0) +
+                         "; the stored routes' tests start him so).");
     const SearchResult& f = r.search;
     std::string numbers = "Goal after " + std::to_string(f.end.frame) + " frames; " + std::to_string(f.route.size()) +
                           " presses";
@@ -283,6 +362,7 @@ namespace {
 
 const char* kUsage =
     "usage: levelcheck [options] N                       check city level N (1 to 24)\n"
+    "       levelcheck [options] FILE.xml                check a level file, played as city level 1\n"
     "       levelcheck [options] --all                   check every level, print a table\n"
     "       levelcheck [options] --jungle --seed S --stages K   run K chained jungle stages\n"
     "\n"
@@ -291,14 +371,18 @@ const char* kUsage =
     "Exit status: 0 finished and clean, 1 not finished (or a level missing), 2 usage,\n"
     "3 finished but the file has errors.\n"
     "\n"
+    "  --speed 8|10       the runner's speed from the start: 8 m/s (every level's start, the\n"
+    "                     default) or 10 m/s, as a booster leaves him for the rest of a jungle run\n"
+    "  -j N               with --all: check N levels side by side (default 1)\n"
     "  --script FILE      write the route found as an input script for mirelock3 --input\n"
     "  --replays DIR      write each finished level's route as DIR/levelN.txt\n"
-    "  --plot FILE.png    with --all: draw slack and hazards per level\n"
+    "  --plot FILE.png    with --all: check at 8 and at 10 m/s, draw slack and hazards per level\n"
     "  --resources DIR    a resource folder searched before the game's own (repeatable)\n"
     "  --margins          list the margin of every press\n"
     "  --no-margins       do not measure margins (quicker)\n"
     "  --no-autoruns      do not try autoruns along the route (quicker)\n"
-    "  --budget N         frames the search may play per level (default 5000000)\n"
+    "  --budget N         frames the search may play per level, per stage in the jungle\n"
+    "                     (default 5000000)\n"
     "  --help             this text\n";
 
 bool parseNumber(const char* text, long lo, long hi, long& out) {
@@ -327,17 +411,186 @@ int statusOf(const CheckResult& r) {
 
 } // namespace
 
+namespace {
+
+// What --all keeps of one level's check: the printed parts, the route, and what the plot
+// draws. A check run side by side (-j) sends this back from its own process.
+struct LevelSummary {
+    int level = 0;
+    std::string row, details, script;
+    int status = 1;
+    bool found = false, finished = false;
+    long slack = -1;
+    int hazards = 0;
+};
+
+LevelSummary summarize(const CheckResult& r) {
+    LevelSummary out;
+    out.level = r.level;
+    out.row = tableRow(r);
+    if (!r.missing() && (!r.finished() || !r.lint.findings.empty())) out.details = describe(r, false);
+    if (r.finished()) out.script = routeScript(r);
+    out.status = statusOf(r);
+    out.found = !r.missing();
+    out.finished = r.finished();
+    if (const int t = r.tightest(); t >= 0) out.slack = r.margins[size_t(t)].window();
+    out.hazards = r.lint.facts.hazards;
+    return out;
+}
+
+// For the plot: a result carrying what the summary kept.
+CheckResult forPlot(const LevelSummary& l) {
+    CheckResult r;
+    r.level = l.level;
+    r.lint.found = l.found;
+    r.lint.facts.hazards = l.hazards;
+    r.search.finished = l.finished;
+    if (l.slack > 0) r.margins.push_back(Margin{l.slack - 1, 0});
+    return r;
+}
+
+void putText(std::string& into, const std::string& text) { into += std::to_string(text.size()) + "\n" + text; }
+
+bool takeText(const std::string& from, size_t& at, std::string& text) {
+    const size_t nl = from.find('\n', at);
+    if (nl == std::string::npos) return false;
+    const size_t n = std::strtoul(from.c_str() + at, nullptr, 10);
+    if (nl + 1 + n > from.size()) return false;
+    text = from.substr(nl + 1, n);
+    at = nl + 1 + n;
+    return true;
+}
+
+std::string encode(const LevelSummary& l) {
+    std::string out;
+    for (const std::string* t : {&l.row, &l.details, &l.script}) putText(out, *t);
+    putText(out, std::to_string(l.status) + " " + std::to_string(l.found) + " " + std::to_string(l.finished) + " " +
+                     std::to_string(l.slack) + " " + std::to_string(l.hazards));
+    return out;
+}
+
+bool decode(const std::string& in, LevelSummary& l) {
+    size_t at = 0;
+    std::string numbers;
+    if (!takeText(in, at, l.row) || !takeText(in, at, l.details) || !takeText(in, at, l.script) ||
+        !takeText(in, at, numbers))
+        return false;
+    int found = 0, finished = 0;
+    if (std::sscanf(numbers.c_str(), "%d %d %d %ld %d", &l.status, &found, &finished, &l.slack, &l.hazards) != 5)
+        return false;
+    l.found = found;
+    l.finished = finished;
+    return true;
+}
+
+// Checks levels 1 to kLevels, `jobs` at a time, each in a process of its own (a check
+// forks copies of the game by the thousand; side by side they share nothing). `done` is
+// called in level order as soon as a level and every one before it are through.
+void checkAll(const CheckOptions& options, int jobs, const std::function<void(const LevelSummary&)>& done) {
+    std::vector<LevelSummary> results(kLevels);
+    std::vector<bool> ready(kLevels, false);
+    size_t reported = 0;
+    auto report = [&] {
+        while (reported < results.size() && ready[reported]) done(results[reported++]);
+    };
+    if (jobs <= 1) {
+        for (int l = 1; l <= kLevels; ++l) {
+            results[size_t(l - 1)] = summarize(checkLevel(l, options));
+            ready[size_t(l - 1)] = true;
+            report();
+        }
+        return;
+    }
+    struct Job {
+        pid_t pid;
+        int fd;
+        int level;
+        std::string data;
+    };
+    std::vector<Job> running;
+    int next = 1;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    while (next <= kLevels || !running.empty()) {
+        while (next <= kLevels && int(running.size()) < jobs) {
+            int fds[2];
+            if (pipe(fds) != 0) break;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                const std::string out = encode(summarize(checkLevel(next, options)));
+                size_t sent = 0;
+                while (sent < out.size()) {
+                    const ssize_t n = write(fds[1], out.data() + sent, out.size() - sent);
+                    if (n <= 0) _exit(1);
+                    sent += size_t(n);
+                }
+                _exit(0);
+            }
+            close(fds[1]);
+            if (pid < 0) {
+                close(fds[0]);
+                break;
+            }
+            running.push_back({pid, fds[0], next++, {}});
+        }
+        if (running.empty()) { // no process could be started: the rest one after another here
+            for (; next <= kLevels; ++next) {
+                results[size_t(next - 1)] = summarize(checkLevel(next, options));
+                ready[size_t(next - 1)] = true;
+            }
+            report();
+            break;
+        }
+        std::vector<pollfd> polls;
+        for (const Job& j : running) polls.push_back({j.fd, POLLIN, 0});
+        if (poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR) break;
+        for (size_t i = running.size(); i-- > 0;) {
+            if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Job& j = running[i];
+            char buf[65536];
+            const ssize_t n = read(j.fd, buf, sizeof buf);
+            if (n > 0) {
+                j.data.append(buf, size_t(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            close(j.fd);
+            int status = 0;
+            waitpid(j.pid, &status, 0);
+            LevelSummary& l = results[size_t(j.level - 1)];
+            l.level = j.level;
+            if (!decode(j.data, l)) {
+                l = LevelSummary{};
+                l.level = j.level;
+                l.found = true;
+                char line[160];
+                std::snprintf(line, sizeof line, "%5d  the check's process ended without a result (status %d)\n",
+                              j.level, status);
+                l.row = line;
+            }
+            ready[size_t(j.level - 1)] = true;
+            running.erase(running.begin() + long(i));
+        }
+        report();
+    }
+}
+
+} // namespace
+
 int runCommandLine(int argc, const char* const* argv) {
     // What the game logs reaches the report as findings; copies of the game would repeat it.
     eng::Log::setEcho(false);
     struct EchoAgain {
         ~EchoAgain() { eng::Log::setEcho(true); }
     } echoAgain;
+    // A reader that goes away (| head) ends the check quietly.
+    std::signal(SIGPIPE, SIG_DFL);
     CheckOptions options;
     int level = 0;
     bool all = false, jungle = false, everyMargin = false;
-    long seed = -1, stages = 0;
-    std::string scriptFile, replaysDir, plotFile;
+    long seed = -1, stages = 0, jobs = 1;
+    std::string scriptFile, replaysDir, plotFile, levelFile;
     auto usage = [](const std::string& why) {
         std::fprintf(stderr, "levelcheck: %s\n\n%s", why.c_str(), kUsage);
         return 2;
@@ -361,6 +614,12 @@ int runCommandLine(int argc, const char* const* argv) {
             if (!parseNumber(value("--seed"), 0, 0xffffffffL, seed)) return usage("--seed needs a whole number >= 0");
         } else if (a == "--stages") {
             if (!parseNumber(value("--stages"), 1, 1000, stages)) return usage("--stages needs a number from 1 to 1000");
+        } else if (a == "--speed") {
+            if (!parseNumber(value("--speed"), 0, 100, n) || (n != long(kStartSpeed) && n != long(kAfterBoosterSpeed)))
+                return usage("--speed needs 8 (a level's start) or 10 (after a booster)");
+            options.speed = float(n);
+        } else if (a == "-j" || a == "--jobs") {
+            if (!parseNumber(value("-j"), 1, 256, jobs)) return usage("-j needs a number of levels to check at once, 1 to 256");
         } else if (a == "--script") {
             const char* v = value("--script");
             if (!v) return usage("--script needs a file");
@@ -390,54 +649,77 @@ int runCommandLine(int argc, const char* const* argv) {
             options.limits.budgetFrames = n;
         } else if (!a.empty() && a[0] != '-' && parseNumber(a.c_str(), 1, kLevels, n)) {
             level = int(n);
+        } else if (a.size() > 4 && a.compare(a.size() - 4, 4, ".xml") == 0) {
+            levelFile = a;
         } else {
             return usage("unknown argument '" + a + "'");
         }
     }
-    if ((level > 0) + all + jungle != 1) return usage("give one of: a level number, --all, --jungle");
+    if ((level > 0) + !levelFile.empty() + all + jungle != 1)
+        return usage("give one of: a level number, a level file, --all, --jungle");
     if (jungle && (seed < 0 || stages <= 0)) return usage("--jungle needs --seed S and --stages K");
     if (!jungle && (seed >= 0 || stages > 0)) return usage("--seed and --stages go with --jungle");
     if (!plotFile.empty() && !all) return usage("--plot goes with --all");
+    if (jobs > 1 && !all) return usage("-j goes with --all");
     if (!scriptFile.empty() && all) return usage("--script writes one route; with --all use --replays DIR");
+    if (!replaysDir.empty() && !levelFile.empty()) return usage("--replays goes with level numbers; for a file use --script");
 
-    auto saveRoute = [&](const CheckResult& r, const std::string& path) {
-        if (!r.finished()) return true;
-        if (writeFile(path, routeScript(r))) return true;
+    auto saveText = [&](const std::string& text, const std::string& path) {
+        if (writeFile(path, text)) return true;
         std::fprintf(stderr, "levelcheck: %s: cannot be written\n", path.c_str());
         return false;
     };
 
     if (!all) {
-        const CheckResult r = jungle ? checkJungle(unsigned(seed), int(stages), options) : checkLevel(level, options);
+        const CheckResult r = jungle             ? checkJungle(unsigned(seed), int(stages), options)
+                              : levelFile.empty() ? checkLevel(level, options)
+                                                  : checkFile(levelFile, options);
         std::fputs(describe(r, everyMargin).c_str(), stdout);
         int status = statusOf(r);
-        if (!scriptFile.empty() && !saveRoute(r, scriptFile)) status = 1;
-        if (!replaysDir.empty() && !jungle && !saveRoute(r, replaysDir + "/level" + std::to_string(level) + ".txt"))
+        if (r.finished() && !scriptFile.empty() && !saveText(routeScript(r), scriptFile)) status = 1;
+        if (r.finished() && !replaysDir.empty() && !jungle &&
+            !saveText(routeScript(r), replaysDir + "/level" + std::to_string(level) + ".txt"))
             status = 1;
         return status;
     }
 
-    std::vector<CheckResult> results;
+    // --plot draws both speeds; otherwise the one asked for.
+    std::vector<float> speeds = {options.speed};
+    if (!plotFile.empty()) speeds = {kStartSpeed, kAfterBoosterSpeed};
+    std::vector<std::vector<CheckResult>> plotted;
     int status = 0;
-    std::string details;
-    std::fputs(tableHeader().c_str(), stdout);
-    for (int l = 1; l <= kLevels; ++l) {
-        results.push_back(checkLevel(l, options));
-        const CheckResult& r = results.back();
-        std::fputs(tableRow(r).c_str(), stdout);
+    for (const float speed : speeds) {
+        CheckOptions at = options;
+        at.speed = speed;
+        if (speeds.size() > 1) std::printf("%sAt %.0f m/s:\n", plotted.empty() ? "" : "\n", double(speed));
+        std::fputs(tableHeader().c_str(), stdout);
         std::fflush(stdout);
-        if (!r.missing() && (!r.finished() || !r.lint.findings.empty())) details += describe(r, false);
-        // Not finishing outranks a file with errors.
-        if (const int s = statusOf(r); s == 1 || (s == 3 && status == 0)) status = s;
-        if (!replaysDir.empty() && !saveRoute(r, replaysDir + "/level" + std::to_string(l) + ".txt")) status = 1;
+        std::vector<LevelSummary> results;
+        checkAll(at, int(jobs), [&](const LevelSummary& l) {
+            std::fputs(l.row.c_str(), stdout);
+            std::fflush(stdout);
+            results.push_back(l);
+        });
+        int missing = 0;
+        std::string details;
+        plotted.emplace_back();
+        for (const LevelSummary& l : results) {
+            missing += !l.found;
+            details += l.details;
+            // Not finishing outranks a file with errors.
+            if (l.status == 1 || (l.status == 3 && status == 0)) status = l.status;
+            if (!replaysDir.empty() && l.finished && speed == options.speed &&
+                !saveText(l.script, replaysDir + "/level" + std::to_string(l.level) + ".txt"))
+                status = 1;
+            plotted.back().push_back(forPlot(l));
+        }
+        if (missing) std::printf("\n%d of %d level files are missing.\n", missing, kLevels);
+        if (!details.empty()) std::printf("\n%s", details.c_str());
     }
-    int missing = 0;
-    for (const auto& r : results) missing += r.missing();
-    if (missing) std::printf("\n%d of %d level files are missing.\n", missing, kLevels);
-    if (!details.empty()) std::printf("\n%s", details.c_str());
     if (!plotFile.empty()) {
         std::string error;
-        if (!drawPlot(results, plotFile, error)) {
+        useResources(options.resources); // its font (checks side by side set them in their own processes)
+        if (!drawPlot(plotted[0], plotFile, error, plotted.size() > 1 ? plotted[1] : std::vector<CheckResult>{})) {
             std::fprintf(stderr, "levelcheck: --plot %s: %s\n", plotFile.c_str(), error.c_str());
             status = 1;
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AutorunCheck.h"
+#include "GameProbe.h"
 #include "LevelLint.h"
 #include "RouteSearch.h"
 
@@ -18,6 +19,15 @@ struct CheckOptions {
     bool margins = true;
     bool autoruns = true; // city levels: try an autorun every second along the route
     unsigned seed = 1; // city levels do not depend on it; the jungle's stage order does
+    // The runner's speed from the first frame: kStartSpeed, or kAfterBoosterSpeed as a
+    // booster leaves him (for the rest of an endless run).
+    float speed = kStartSpeed;
+};
+
+// A chained stage of the endless run: its level, and the x where it begins.
+struct Stage {
+    int level = 0;
+    float start = 0;
 };
 
 struct CheckResult {
@@ -29,7 +39,10 @@ struct CheckResult {
     SearchResult search;
     std::vector<Margin> margins;
     AutorunReport autoruns;
-    std::vector<int> stageLevels; // jungle: the levels the route ran through, in order
+    std::vector<Stage> stages; // jungle: the stages the route ran through, in order
+    std::string section; // jungle, not finished: the level's section where the attempts ended
+    std::string path;    // a level file given by its path (played in level 1's slot), or ""
+    float speed = kStartSpeed;
     double seconds = 0;  // wall-clock time of the check
 
     bool missing() const { return !jungle && !lint.found; }
@@ -39,6 +52,8 @@ struct CheckResult {
 };
 
 CheckResult checkLevel(int level, const CheckOptions& options);
+// A level file at any path, checked as it plays in city level 1's slot.
+CheckResult checkFile(const std::string& path, const CheckOptions& options);
 CheckResult checkJungle(unsigned seed, int stages, const CheckOptions& options);
 
 // What a designer reads: the outcome, the route's numbers, the margins, the findings.
@@ -49,10 +64,12 @@ std::string tableRow(const CheckResult& result);
 // The route as an input script for the launcher, with a header saying how to replay it.
 std::string routeScript(const CheckResult& result);
 
-// The campaign's difficulty curve (slack and hazards per level) as a 1024 x 768 PNG.
-bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, std::string& error);
+// The campaign's difficulty curve (slack and hazards per level) as a 1024 x 768 PNG; the
+// slack at 10 m/s beside that at 8 when `fast` has results (one per level, same order).
+bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, std::string& error,
+              const std::vector<CheckResult>& fast = {});
 
-// The command line: levelcheck N | --all | --jungle --seed S --stages K, with options.
+// The command line: levelcheck N | FILE.xml | --all | --jungle --seed S --stages K, with options.
 int runCommandLine(int argc, const char* const* argv);
 
 } // namespace levelcheck

@@ -34,6 +34,7 @@ constexpr float kSameHeight = 1.0f;
 // One "Asset" element as written.
 struct Record {
     int index = 0; // 1-based, in document order
+    long line = 0; // where its tag begins in the file
     std::string kind;
     float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}; // points 1 to 4, file coordinates
     int type = 0;
@@ -48,6 +49,7 @@ public:
         for (const auto& [k, v] : attributes) values.emplace(k, v); // the first of a repeated name wins
         Record r;
         r.index = int(records.size()) + 1;
+        r.line = currentLine();
         r.kind = valueForKey("AssetType", &values);
         static const char* const kNames[4][2] = {
             {"PosX1", "PosY1"}, {"PosX2", "PosY2"}, {"PosX3", "PosY3"}, {"PosX4", "PosY4"}};
@@ -72,7 +74,9 @@ std::string num(float v) {
     return buf;
 }
 
-std::string at(const Record& r) { return "record " + std::to_string(r.index) + " (" + r.kind + ")"; }
+std::string at(const Record& r) {
+    return "line " + std::to_string(r.line) + ": record " + std::to_string(r.index) + " (" + r.kind + ")";
+}
 
 // A walkable surface, in the file's coordinates: a ground line or a platform's top.
 struct Surface {
@@ -269,7 +273,10 @@ LintReport lintLevel(int level) {
         int index = 0;
         const size_t at = line.find(": record ");
         if (at != std::string::npos) index = std::atoi(line.c_str() + at + 9);
-        if (!named.count(index)) error("the game's reader: " + line);
+        if (named.count(index)) continue;
+        const bool known = index > 0 && size_t(index) <= collect.records.size();
+        error((known ? "line " + std::to_string(collect.records[size_t(index) - 1].line) + ": " : std::string()) +
+              "the game's reader: " + line);
     }
     return out;
 }

@@ -49,7 +49,8 @@ long niceTop(long v, long step) { return std::max(step, (v + step - 1) / step * 
 
 } // namespace
 
-bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, std::string& error) {
+bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, std::string& error,
+              const std::vector<CheckResult>& fast) {
     desktop::BackendChoice choice;
     choice.platform.headless = true;
     choice.pictures = true;
@@ -63,13 +64,18 @@ bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, 
         if (const int t = r.tightest(); t >= 0) maxSlack = std::max(maxSlack, r.margins[size_t(t)].window());
         maxHazards = std::max<long>(maxHazards, r.lint.facts.hazards);
     }
+    for (const auto& r : fast)
+        if (const int t = r.tightest(); t >= 0) maxSlack = std::max(maxSlack, r.margins[size_t(t)].window());
+    const bool both = fast.size() == results.size() && !fast.empty();
     const long slackTop = niceTop(maxSlack, 10), hazardTop = niceTop(maxHazards, 5);
 
     auto root = eng::Layer::create();
     rect(*root, 0, 0, 1024, 768, kPaper);
     text(*root, "Mirelock3 campaign: how exact each level's timing must be, and how much can hit", 512, 728, 24, 0.5f);
-    panel(*root, "slack: the margin of the tightest press (frames; lower is harder)", kSlackBottom,
-          kSlackTop - kSlackBottom, slackTop, slackTop / 5);
+    panel(*root,
+          both ? "slack: the margin of the tightest press (frames; lower is harder), at 8 m/s | at 10 m/s"
+               : "slack: the margin of the tightest press (frames; lower is harder)",
+          kSlackBottom, kSlackTop - kSlackBottom, slackTop, slackTop / 5);
     panel(*root, "hazards: obstacles that end an attempt", kHazardBottom, kHazardTop - kHazardBottom, hazardTop,
           hazardTop / 5);
 
@@ -79,19 +85,30 @@ bool drawPlot(const std::vector<CheckResult>& results, const std::string& path, 
         const float x = kLeft + slot * float(i);
         text(*root, std::to_string(r.level), x + slot / 2, kHazardBottom - 30, 18, 0.5f);
         text(*root, std::to_string(r.level), x + slot / 2, kSlackBottom - 30, 18, 0.5f);
-        if (r.missing() || !r.finished()) {
-            text(*root, r.missing() ? "-" : "X", x + slot / 2, kSlackBottom + 6, 20, 0.5f);
-        } else if (const int t = r.tightest(); t >= 0) {
-            const long slack = r.margins[size_t(t)].window();
-            const float h = (kSlackTop - kSlackBottom) * float(slack) / float(slackTop);
-            rect(*root, x + slot * 0.2f, kSlackBottom, slot * 0.6f, h, slack <= 6 ? kTight : kSlack);
+        // One bar, or two side by side: 8 m/s on the left, 10 m/s (lighter) on the right.
+        auto slackBar = [&](const CheckResult& at, float left, float width, bool lighter) {
+            if (at.missing() || !at.finished()) {
+                text(*root, at.missing() ? "-" : "X", left + width / 2, kSlackBottom + 6, 20, 0.5f);
+            } else if (const int t = at.tightest(); t >= 0) {
+                const long slack = at.margins[size_t(t)].window();
+                const float h = (kSlackTop - kSlackBottom) * float(slack) / float(slackTop);
+                eng::Color4B c = slack < 6 ? kTight : kSlack;
+                if (lighter) c = {uint8_t((c.r + 255) / 2), uint8_t((c.g + 255) / 2), uint8_t((c.b + 255) / 2), 255};
+                rect(*root, left, kSlackBottom, width, h, c);
+            }
+        };
+        if (both) {
+            slackBar(r, x + slot * 0.12f, slot * 0.36f, false);
+            slackBar(fast[i], x + slot * 0.52f, slot * 0.36f, true);
+        } else {
+            slackBar(r, x + slot * 0.2f, slot * 0.6f, false);
         }
         if (!r.missing()) {
             const float h = (kHazardTop - kHazardBottom) * float(r.lint.facts.hazards) / float(hazardTop);
             rect(*root, x + slot * 0.2f, kHazardBottom, slot * 0.6f, h, kHazard);
         }
     }
-    text(*root, "level (- missing, X cannot be finished; red: a window of 6 frames or less)", 512, 14, 18, 0.5f);
+    text(*root, "level (- missing, X cannot be finished; red: a window under 6 frames)", 512, 14, 18, 0.5f);
 
     platform.beginFrame();
     root->visit(*platform.renderer(), eng::AffineTransform(), 255);

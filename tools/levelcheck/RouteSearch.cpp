@@ -14,6 +14,7 @@ constexpr long kCoastSnapshotStep = 300; // frames between the snapshots left wh
 constexpr long kTapStep = 6;             // frames between the taps tried first
 constexpr long kHoldStep = 8;            // frames between the holds tried first
 constexpr long kHoldLengths[] = {8, 20, 45, 90};
+constexpr long kWideEnough = 6;          // frames: a window a player can be asked to hit
 constexpr float kRejoinDistance = 1.0f; // grid units
 constexpr float kRejoinSpeed = 0.1f;    // m/s
 constexpr size_t kRejoinPresses = 3;    // a shifted press must be back on the route by then
@@ -77,7 +78,7 @@ private:
     void note(const Probe& p) {
         if (!ended(p.outcome) && p.outcome != Outcome::Crashed) return;
         if (m_furthest.outcome == Outcome::Playing || p.x > m_furthest.x)
-            m_furthest = Ending{endingFrame(p), p.x, p.y, p.outcome, howItEnded(p)};
+            m_furthest = Ending{endingFrame(p), p.x, p.y, p.outcome, howItEnded(p), p.endlessLevel, p.stageStart};
     }
 
     bool budgetLeft() {
@@ -198,17 +199,30 @@ private:
                       [](const Candidate& a, const Candidate& b) { return a.press.down > b.press.down; });
             families.push_back(std::move(family));
         };
-        auto anyAvoids = [&] {
+        // The frames from the first to the last of the widest run of neighbouring presses
+        // tried that avoid the end (0: none does).
+        auto widestSpan = [&] {
+            long widest = 0;
             for (const auto& f : families)
-                for (const auto& c : f)
-                    if (c.avoids) return true;
-            return false;
+                for (size_t i = 0; i < f.size();) {
+                    if (!f[i].avoids) {
+                        ++i;
+                        continue;
+                    }
+                    size_t j = i;
+                    while (j < f.size() && f[j].avoids) ++j;
+                    widest = std::max(widest, f[i].press.down - f[j - 1].press.down + 1);
+                    i = j;
+                }
+            return widest;
         };
 
         tryFamily(tapAt, kTapStep, {{0}, {3}, {1, 2, 4, 5}});
         // Holds of every length, so the widest run of starts decides, as a player would
-        // rather hold a little long than hit a narrow window.
-        if (!winner && !anyAvoids())
+        // rather hold a little long than hit a narrow window: when no tap avoids the end,
+        // or the taps that do lie within a window narrower than a player can be asked to hit
+        // (a jump over a bar at head height that a roll passes under with room to spare).
+        if (!winner && widestSpan() < kWideEnough)
             for (long length : kHoldLengths)
                 if (!winner) tryFamily([length](long t) { return holdFrom(t, t + length); }, kHoldStep, {{0}, {4}});
         if (winner) return {*winner};
@@ -231,7 +245,11 @@ private:
                 i = j;
             }
         }
-        std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.count > b.count; });
+        // Widest in frames (taps and holds are tried at different steps).
+        auto span = [](const Run& r) {
+            return (*r.family)[r.first].press.down - (*r.family)[r.first + r.count - 1].press.down + 1;
+        };
+        std::stable_sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return span(a) > span(b); });
         std::vector<Candidate> options;
         for (const Run& r : runs) {
             if (options.size() >= size_t(m_limits.branches)) break;

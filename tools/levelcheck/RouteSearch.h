@@ -46,6 +46,8 @@ struct Ending {
     float x = 0, y = 0;
     Outcome outcome = Outcome::Playing;
     std::string how; // "hit", "fell", "stuck"
+    int endlessLevel = 0; // jungle: the stage's level, and where it begins
+    float stageStart = 0;
 };
 
 struct SearchResult {

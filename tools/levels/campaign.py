@@ -28,28 +28,37 @@ def level(number, title, summary):
 
 
 @level(1, "First Steps", "A jump over a gap, a block to climb, a roll under a low platform, a rope to "
-       "hang from and one to skate on, stars and a heart to pick up. Wide gaps between things.")
+       "hang from and one to skate on, stars and a heart to pick up. Wide gaps between things, and a "
+       "long plain run after the start and after each flag while the instructions fade.")
 def level1(L):
-    L.start(800)
+    # Each attempt (the start, a restart, a continue from a flag) opens with the
+    # instructions over the lower screen for 7.5 s: nothing to meet until they have gone.
+    L.start(300)
+    L.quiet(stars=10)
     L.gap(60, arc=5)
     L.run(400, stars=6)
     L.gap(80, arc=5)
     L.run(300, stars=4)
     L.block(400, 25, stars=6)
-    L.run(400, stars=5)
+    L.run(300, stars=5)
+    L.checkpoint()
+    L.quiet(stars=10)
     L.low_ceiling(320, lead=320, stars=6)
     L.run(300, stars=4)
-    L.checkpoint()
     L.rope_hang(200, stars=4)
     L.run(400, stars=5)
     L.pickup(HEART)
     L.run(300, stars=4)
+    L.checkpoint()
+    L.quiet(stars=10)
     L.rope_skate(240, drop=30, stars=4)
     L.run(300, stars=4)
     L.step_up(30)
-    L.checkpoint()
+    L.run(300, stars=4)
     L.gap(90, arc=5)
     L.run(400, stars=6)
+    L.checkpoint()
+    L.quiet(stars=10)
     L.block(300, 30, stars=4)
     L.run(300, stars=5)
     L.low_ceiling(240, stars=4)
@@ -66,6 +75,7 @@ def level2(L):
     L.stairs(2)
     L.run(200, stars=4)
     L.stairs_down(2)
+    L.checkpoint()
     L.run(250)
     L.spikes(1)
     L.run(300, stars=5)
@@ -105,6 +115,7 @@ def level3(L):
     L.spikes(2, spacing=280)
     L.run(250, stars=4)
     L.gap(110, arc=5)
+    L.checkpoint()
     L.run(200)
     L.magnet()
     L.spring_pad(high=80, arc=6)
@@ -169,6 +180,7 @@ def level4(L):
     L.rope_skate(360, stars=7)
     L.run(200)
     L.low_ceiling(300, stars=6)
+    L.checkpoint()
     L.run(250, stars=4)
     L.roller()
     L.run(250, stars=5)
@@ -199,7 +211,7 @@ def level5(L):
     L.run(250, stars=4)
     L.rope_hang(260, stars=5)
     L.run(200)
-    L.crate(height=200)
+    L.crate(height=160)
     L.run(200, stars=4)
     L.islands([110, 120])
     L.run(200)
@@ -211,6 +223,7 @@ def level5(L):
     L.gap(130, arc=5)
     L.run(200, stars=4)
     L.spring_pad(gap=220, arc=6)
+    L.checkpoint()
     L.run(200)
     L.bar()
     L.run(200, stars=4)
@@ -233,7 +246,7 @@ def level6(L):
     L.run(200, stars=4)
     L.spiked_block()
     L.run(200)
-    L.crate(height=200)
+    L.crate(height=160)
     L.run(150, stars=4)
     L.spikes(1, cluster=2)
     L.run(200)
@@ -243,6 +256,7 @@ def level6(L):
     L.crate()
     L.run(150, stars=4)
     L.rope_hang(260, pit=True, stars=5)
+    L.checkpoint()
     L.run(200)
     L.roller()
     L.run(200, stars=4)
@@ -253,7 +267,7 @@ def level6(L):
     L.run(300, stars=5)
     L.crate(height=150)
     L.run(150)
-    L.crate(height=220)
+    L.crate(height=160)
     L.run(200, stars=4)
     L.spiked_block(dh=35)
     L.run(200)
@@ -294,6 +308,7 @@ def level7(L):
     L.islands([120, 110])
     L.run(200)
     L.blade("drop")
+    L.checkpoint()
     L.run(200, stars=4)
     L.bump(22)
     L.run(150)
@@ -321,6 +336,7 @@ def level8(L):
     L.roller(kind=3)
     L.run(150, stars=4)
     L.gap_then_roll(120)
+    L.checkpoint()
     L.run(200)
     L.rope_skate(300, stars=6)
     L.run(200)
@@ -357,6 +373,7 @@ def level9(L):
     L.swing()
     L.run(150)
     L.crate()
+    L.checkpoint()
     L.run(150, stars=4)
     L.bump(21)
     L.run(150)
@@ -395,6 +412,7 @@ def level10(L):
     L.gap(130, arc=5)
     L.run(200)
     L.glider()
+    L.checkpoint()
     L.run(200)
     L.islands([120, 130, 120])
     L.run(200, stars=4)
@@ -426,7 +444,7 @@ def level10(L):
     L.run(150, stars=4)
     L.islands([130, 140])
     L.run(200)
-    L.crate(height=220)
+    L.crate(height=160)
     L.run(200, stars=4)
     L.rope_hang(300, stars=6)
     L.run(250, stars=5)
@@ -449,7 +467,7 @@ def level11(L):
     L.checkpoint()
     L.gap_then_roll(130)
     L.run(150)
-    L.crate(height=220)
+    L.crate(height=160)
     L.run(120, stars=4)
     L.rope_hang(300, pit=True, stars=6)
     L.run(150)
@@ -465,6 +483,7 @@ def level11(L):
     L.gap(150, arc=5)
     L.run(150)
     L.crate()
+    L.checkpoint()
     L.run(120)
     L.bar(count=2)
     L.run(150, stars=4)
@@ -504,6 +523,7 @@ def level12(L):
     L.crate()
     L.run(150, stars=4)
     L.rope_hang(320, pit=True, stars=6)
+    L.checkpoint()
     L.run(120)
     L.islands([140, 150])
     L.run(150, stars=4)
@@ -519,6 +539,7 @@ def level13(L):
     L.spikes(3, spacing=260)
     L.run(150, stars=4)
     L.spiked_block()
+    L.checkpoint()
     L.run(120)
     L.spikes(2, spacing=300, cluster=2)
     L.run(150, stars=4)
@@ -570,7 +591,7 @@ def level14(L):
     L.run(150)
     L.checkpoint()
     L.run(300)
-    L.crate(height=200)
+    L.crate(height=160)
     L.crate(lead=450, height=160)
     L.run(120, stars=4)
     L.roller()
@@ -586,6 +607,7 @@ def level14(L):
     L.roller(lead=700)
     L.run(120, stars=4)
     L.bar(count=3)
+    L.checkpoint()
     L.run(120)
     L.crate()
     L.run(120, stars=4)
@@ -630,6 +652,7 @@ def level15(L):
     L.blade("sweep", reach=120)
     L.run(120)
     L.gap(150, arc=5)
+    L.checkpoint()
     L.run(150, stars=4)
     L.blade("drop")
     L.run(120)
@@ -651,7 +674,7 @@ def level16(L):
     L.run(120)
     L.spring_pad(gap=260, arc=6)
     L.run(150, stars=4)
-    L.stairs(3, dh=30, tread=230)
+    L.stairs(3, dh=30, tread=260)
     L.spiked_block(dh=30)
     L.run(100)
     L.stairs_down(3, dh=30)
@@ -675,6 +698,7 @@ def level16(L):
     L.stairs(2, dh=35)
     L.gap(150)
     L.stairs_down(2, dh=35)
+    L.checkpoint()
     L.run(150, stars=4)
     L.booster(gap=240)
     L.gap(160, arc=5)
@@ -689,7 +713,7 @@ def level16(L):
 def level17(L):
     L.start(700)
     for dh, gap in ((30, 150), (35, 160)):
-        L.stairs(2, dh=dh, tread=230)
+        L.stairs(2, dh=dh, tread=260)
         L.gap(gap, arc=5)
         L.stairs_down(2, dh=dh)
         L.run(120, stars=4)
@@ -718,7 +742,7 @@ def level17(L):
     L.run(300)
     L.blade("sweep", reach=140)
     L.run(120)
-    L.stairs(3, dh=30, tread=230)
+    L.stairs(3, dh=30, tread=260)
     L.bar()
     L.stairs_down(3, dh=30)
     L.run(120, stars=4)
@@ -727,12 +751,13 @@ def level17(L):
     L.run(120, stars=4)
     L.bar(count=2)
     L.run(120)
-    L.stairs(2, dh=30, tread=230)
+    L.stairs(2, dh=30, tread=260)
     L.stairs_down(2, dh=30)
     L.run(120)
     L.spikes(2, spacing=300)
     L.run(100)
     L.glider()
+    L.checkpoint()
     L.rope_hang(340, stars=6)
     L.run(100)
     L.islands([160, 150])
@@ -771,6 +796,7 @@ def level18(L):
     L.spiked_block(dh=35)
     L.run(100)
     L.bar(count=2)
+    L.checkpoint()
     L.run(100)
     L.spring_pad(gap=260, arc=6)
     L.run(100, stars=4)
@@ -788,7 +814,7 @@ def level18(L):
     L.run(100, stars=4)
     L.spikes(3, spacing=300, cluster=2, close=36)
     L.run(100)
-    L.crate(height=220)
+    L.crate(height=160)
     L.run(100)
     L.stairs(2, dh=35)
     L.gap(165)
@@ -842,6 +868,7 @@ def level19(L):
     L.run(100, stars=4)
     L.birds(3)
     L.rope_skate(380, stars=7)
+    L.checkpoint()
     L.run(100)
     L.gap_then_roll(160)
     L.run(100)
@@ -889,6 +916,7 @@ def level20(L):
     L.rope_skate(400, drop=40, stars=8)
     L.run(80)
     L.step_up(40)
+    L.checkpoint()
     L.run(100)
     L.roller(kind=4)
     L.run(100)
@@ -932,6 +960,7 @@ def level21(L):
         L.run(80)
         L.swing()
         L.run(100)
+    L.checkpoint()
     L.pickup(HEART, up=35, title="a heart high above the path: jump for it")
     L.spring_pad(gap=270, arc=6)
     L.run(80)
@@ -951,7 +980,7 @@ def level22(L):
     L.blade("drop")
     L.run(80)
     L.roller(kind=4)
-    L.crate(lead=450, height=220)
+    L.crate(lead=450, height=160)
     L.run(80)
     L.gap(170, arc=5)
     L.run(100)
@@ -983,6 +1012,7 @@ def level22(L):
     L.gap_then_roll(165)
     L.run(80)
     L.crate()
+    L.checkpoint()
     L.run(80)
     L.spiked_block(dh=40)
     L.run(100)
@@ -1004,7 +1034,7 @@ def level23(L):
     L.run(80, stars=4)
     L.gap(180, arc=5)
     L.run(80)
-    L.stairs(2, dh=40, tread=230)
+    L.stairs(2, dh=40, tread=260)
     L.gap(170)
     L.stairs_down(2, dh=40)
     L.run(80)
@@ -1033,8 +1063,9 @@ def level23(L):
     L.islands([180, 175, 180], island=140)
     L.run(80, stars=4)
     L.spring_pad(gap=270, arc=6)
+    L.checkpoint()
     L.run(80)
-    L.stairs(2, dh=40, tread=230)
+    L.stairs(2, dh=40, tread=260)
     L.gap(180)
     L.stairs_down(2, dh=40)
     L.run(80, stars=4)
@@ -1073,7 +1104,7 @@ def level24(L):
     L.bar(count=3)
     L.run(80)
     L.roller(kind=3)
-    L.crate(lead=450, height=220)
+    L.crate(lead=450, height=160)
     L.run(80, stars=4)
     L.rope_skate(460, stars=9)
     L.run(80)
@@ -1086,7 +1117,7 @@ def level24(L):
     L.run(80)
     L.spring_pad(gap=270, arc=6)
     L.run(80, stars=4)
-    L.stairs(2, dh=40, tread=230)
+    L.stairs(2, dh=40, tread=260)
     L.gap(180)
     L.stairs_down(2, dh=40)
     L.run(80)
@@ -1125,43 +1156,90 @@ def build(number):
     it from start to finish takes about target_seconds."""
     title, summary, recipe = LEVELS[number]
     L = Level(number, title, summary)
+    L.measuring = True
     recipe(L)
     want = target_seconds(number) * 256.0
-    if L.run_total > 0:
-        scale = max(0.4, 1.0 + (want - L.x) / L.run_total)
-        L = Level(number, title, summary)
-        L.run_scale = scale
-        recipe(L)
+    scale = max(0.4, 1.0 + (want - L.x) / L.run_total) if L.run_total > 0 else 1.0
+    L = Level(number, title, summary)
+    L.run_scale = scale
+    recipe(L)
     return L
+
+
+USAGE = """usage: campaign.py [--check] [--out DIR] [-j N] [LEVEL ...]
+       campaign.py --list
+
+Writes Resources/LevelData1.xml ... LevelData24.xml from the recipes (only the LEVEL
+numbers given, if any).
+  --check     write nothing; fail (status 1) if a file is not what its recipe writes
+  --out DIR   write into DIR instead of Resources
+  -j N        build N levels side by side (default: the cores present)
+  --list      the length and title of each level
+  --help      this text
+"""
+
+
+def usage_error(why):
+    print(f"campaign.py: {why}\n\n{USAGE}", end="", file=sys.stderr)
+    return 2
+
+
+def built(n):
+    """In a worker: the level's file text and its notes."""
+    L = build(n)
+    return n, L.xml(), L.notes
 
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     out = os.path.normpath(os.path.join(here, "..", "..", "Resources"))
-    check = False
+    check = listing = False
+    jobs = os.cpu_count() or 1
     numbers = []
     args = list(argv)
     while args:
         a = args.pop(0)
-        if a == "--check":
-            check = True
-        elif a == "--out":
-            out = args.pop(0)
-        elif a == "--list":
-            for n in sorted(LEVELS):
-                L = build(n)
-                print(f"{n:2}  {L.x:7.0f}  {L.x / 256:5.1f} s  {LEVELS[n][0]}")
+        if a in ("--help", "-h"):
+            print(USAGE, end="")
             return 0
-        else:
+        elif a == "--check":
+            check = True
+        elif a == "--list":
+            listing = True
+        elif a in ("--out", "-j"):
+            if not args:
+                return usage_error(f"{a} needs a value")
+            v = args.pop(0)
+            if a == "--out":
+                out = v
+            elif v.isdigit() and int(v) >= 1:
+                jobs = int(v)
+            else:
+                return usage_error("-j needs a number of jobs, 1 or more")
+        elif a.isdigit() and int(a) in LEVELS:
             numbers.append(int(a))
+        else:
+            return usage_error(f"unknown argument '{a}' (levels are 1 to {max(LEVELS)})")
+    if listing:
+        for n in sorted(LEVELS):
+            L = build(n)
+            print(f"{n:2}  {L.x:7.0f}  {L.x / 256:5.1f} s  {LEVELS[n][0]}")
+        return 0
     numbers = numbers or sorted(LEVELS)
+    if jobs > 1 and len(numbers) > 1:
+        import multiprocessing
+        # the longer levels (more sections to fit) first, so no one is left alone at the end
+        order = sorted(numbers, key=lambda n: -n)
+        with multiprocessing.Pool(min(jobs, len(numbers))) as pool:
+            results = dict((n, (text, notes)) for n, text, notes in pool.imap_unordered(built, order))
+    else:
+        results = dict((n, (text, notes)) for n, text, notes in map(built, numbers))
     stale = []
     for n in numbers:
-        L = build(n)
+        text, notes = results[n]
         # what a designer should know: sections whose markers suit one speed only
-        for note in L.notes:
+        for note in notes:
             print(f"level {n}: {note}", file=sys.stderr)
-        text = L.xml()
         path = os.path.join(out, f"LevelData{n}.xml")
         if check:
             try:
@@ -1183,4 +1261,18 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    try:
+        status = main(sys.argv[1:])
+        sys.stdout.flush()
+    except (ValueError, AssertionError) as e:
+        # a recipe that cannot be built: its level and section, not a traceback
+        print(f"campaign.py: {e}", file=sys.stderr)
+        status = 1
+    except BrokenPipeError:
+        # the reader went away (| head): the rest of the output is not wanted
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        status = 1
+    except KeyboardInterrupt:
+        status = 130
+    sys.exit(status)

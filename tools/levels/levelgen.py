@@ -76,6 +76,10 @@ class Level:
         self.run_scale = 1.0  # the plain runs between sections are this much longer (see campaign.build)
         self.run_total = 0.0
         self.bike_stretch = False  # between a bike pickup and the glider (see bike())
+        self.latest_jump = 0.0  # the x of the last section's latest jump marker
+        # Only the layout is wanted (campaign.build's first pass measures the length):
+        # the autorun markers and a blade's timing, which change no floor, are not worked out.
+        self.measuring = False
 
     def clear_of_reset(self, x, distance, what):
         """Things that start moving by his distance (rollers at 500, crates at 300, blades
@@ -114,6 +118,8 @@ class Level:
         """Jump markers for the take-off between x_from and x_to: one in the middle of what
         works at every speed, and a later one (if it is a frame or more later) at the end
         of what works at 8 m/s, so an autorun started between the two still jumps."""
+        if self.measuring:
+            return x_to, x_to
         floors = floors if floors is not None else self.floors_near(x_from, x_to + 600)
 
         def fit(speeds):
@@ -141,6 +147,7 @@ class Level:
         if m is None:
             raise ValueError(f"level {self.number}: no jump marker fits '{s.title}' at {x_from}-{x_to}")
         s.obstacle(JUMP, m, self.h + MARK_Y)
+        self.latest_jump = m
         if late:
             run8, points8 = windows[0]
             # at 8 m/s on foot, and on the bike too in a bike stretch (its 8 m/s window
@@ -149,6 +156,7 @@ class Level:
             m2 = rm.marker_x(eights, prefer="late")
             if m2 is not None and m2 - m >= run8.dx:
                 s.obstacle(JUMP, m2, self.h + MARK_Y, what="autorun: jump (latest)")
+                self.latest_jump = m2
         # where the autorun's own jump comes down (its latest take-off, at the slowest speed
         # that lands furthest): a next marker must lie beyond
         landed = max((r.landing(m - rm.MARKER_REACH + r.dx, v0) or 0) for r, _ in windows)
@@ -189,6 +197,19 @@ class Level:
             self.star_row(s, mid - half, mid + half)
         self.end(s, self.x + length)
 
+    def quiet(self, seconds=7.5, stars=0, title=None):
+        """Flat floor, not stretched with the plain runs, reaching `seconds` of running at
+        8 m/s past where an attempt starts (the level's start, or the last flag): what
+        the next section brings is met after that, and its lead (160 at least) on top.
+        Level 1 shows its instructions for 7.5 s at every attempt's start."""
+        end = max(self.x + 40.0, self.reset_x + seconds * rm.step(8.0) * rm.FPS)
+        s = self.begin(title or f"plain run: nothing to meet for {num(seconds)} s after the attempt's start")
+        self.floor(s, self.x, end)
+        if stars:
+            mid, half = (self.x + end) / 2, (stars - 1) * 20
+            self.star_row(s, mid - half, mid + half)
+        self.end(s, end)
+
     def start(self, length=700):
         """The run-in: the runner falls in at x 80 and lands on the floor."""
         assert self.x == 0 and self.h == BASE
@@ -205,7 +226,7 @@ class Level:
             self.star_arc(s, m - rm.MARKER_REACH, arc)
         self.end(s, e + w + tail)
 
-    def islands(self, gaps, island=160, lead=160, tail=240, title=None):
+    def islands(self, gaps, island=190, lead=160, tail=240, title=None):
         """Gaps with short floors between: jump, land, jump again."""
         s = self.begin(title or "islands: " + ", ".join(f"gap {num(g)}" for g in gaps))
         x = self.x + lead
@@ -256,7 +277,7 @@ class Level:
             self.h -= dh
         self.end(s, e + length + tail)
 
-    def stairs(self, steps, dh=30, tread=200, lead=160, title=None):
+    def stairs(self, steps, dh=30, tread=240, lead=160, title=None):
         """Steps up: jump onto each."""
         s = self.begin(title or f"stairs: {steps} steps of {num(dh)} up")
         x = self.x + lead
@@ -282,7 +303,7 @@ class Level:
             self.star_row(s, c + 30, c + 30 + 40 * (stars - 1), self.h + 10)
         self.end(s, c + length + tail)
 
-    def spikes(self, count=1, spacing=260, cluster=1, lead=220, tail=200, close=40, title=None):
+    def spikes(self, count=1, spacing=300, cluster=1, lead=220, tail=200, close=40, title=None):
         """Spikes on the floor: jump over them. `cluster` spikes side by side (`close`
         apart) make one wider hazard."""
         # a jump over one set lands about 110 past it: the next set must leave room to
@@ -320,8 +341,9 @@ class Level:
             n = int((gap - 40) // 40)
             for i in range(n):
                 s.obstacle(SPIKES, e + 40 + i * 40 + (gap - 40 - (n - 1) * 40) / 2 - 20, self.h - 40 + 12)
-        # The rope begins just before the edge: a jump much earlier comes down on the floor.
-        s.rope(e - 40, self.h + height, f + 80, self.h + height, "the rope")
+        # The rope begins 130 before the edge, so that a runner at 10 m/s, who jumps from
+        # further back, reaches it as well as one at 8 m/s.
+        s.rope(e - 130, self.h + height, f + 80, self.h + height, "the rope")
         # low, so that a runner already hanging from the rope passes over them
         s.obstacle(JUMP, e - 50, self.h + LOW_MARK_Y)
         s.obstacle(JUMP, e + 4, self.h + LOW_MARK_Y, what="autorun: jump (latest)")
@@ -395,11 +417,11 @@ class Level:
         self.clear_of_reset(r, 700, "roller")
         s.obstacle(kind, r, self.h + 18, what="roller")
         # it starts rolling at 3 m/s towards him once he is 500 from it
-        mover = rm.Moving(18, r - 500, lambda t, r=r: (r - 96.0 * t, self.h + 18))
+        mover = rm.Moving(18, r - 500, lambda t, r=r: (r - 96.0 * t, self.h + 18), span=(-math.inf, r))
         self.jump_markers(s, [mover], self.x, r - 40, past=r + 40)
         self.end(s, r + tail)
 
-    def crate(self, height=170, lead=520, tail=240, title=None):
+    def crate(self, height=150, lead=520, tail=240, title=None):
         """A crate hanging over the path drops as he comes: jump it where it lands."""
         s = self.begin(title or "a crate drops in his path: jump it")
         c = self.x + lead
@@ -411,7 +433,7 @@ class Level:
 
         def at(t, c=c, top=top, rest=rest):
             return c, max(rest, top - 240.0 * t * t)
-        crate = rm.Moving(22, c - 300, at)  # the box (32 x 31) taken as a circle around it
+        crate = rm.Moving(22, c - 300, at, span=(c, c))  # the box (32 x 31) taken as a circle around it
         self.jump_markers(s, [crate], self.x, c - 20, past=c + 60)
         self.end(s, c + tail)
 
@@ -439,14 +461,17 @@ class Level:
             candidates = [(p, q) for d in (reach, reach - 20, reach - 40)
                           for p, q in (((b, low), (b + d, low)), ((b + d, low), (b, low)))]
         best = None
-        for p1, p2 in candidates:
+        for p1, p2 in candidates[:1] if self.measuring else candidates:
             def at(t, p1=p1, p2=p2):
                 ph = t % 2.0
                 u = ph if ph < 1 else 2 - ph
                 return p1[0] + (p2[0] - p1[0]) * u, p1[1] + (p2[1] - p1[1]) * u
             far = max(p1[0], p2[0]) + 40
-            mover = rm.Moving(20, p1[0] - rm.SHOW_AHEAD, at)
+            mover = rm.Moving(20, p1[0] - rm.SHOW_AHEAD, at, span=(min(p1[0], p2[0]), max(p1[0], p2[0])))
             floors = self.floors_near(self.x, far)
+            if self.measuring:
+                best = (4, p1, p2, mover, far)
+                break
             if rm.Run(floors, [mover], self.x, 8.0).reaches(far):
                 continue  # he would run through untouched
             slack = []
@@ -535,7 +560,7 @@ class Level:
             s.obstacle(BIRD if i % 2 == 0 else 28, self.x + 150 + i * 110, self.h + 90 + (i % 3) * 25)
         self.end(s, self.x + length)
 
-    def gap_then_roll(self, gap, length=240, after=200, lead=160, tail=160, title=None):
+    def gap_then_roll(self, gap, length=240, after=260, lead=160, tail=160, title=None):
         """A gap and, soon after the far edge, a low platform: jump, land, roll at once."""
         s = self.begin(title or f"gap {num(gap)}, then a low platform right after: jump, then roll")
         e = self.x + lead
@@ -550,7 +575,7 @@ class Level:
         s.obstacle(UNROLL, self.unroll_at(c + length + 30), self.h + ROLL_Y)
         self.end(s, c + length + tail)
 
-    def spiked_block(self, length=320, dh=30, lead=160, tail=200, title=None):
+    def spiked_block(self, length=420, dh=30, lead=160, tail=200, title=None):
         """A block with spikes on top: jump onto it, jump the spikes, drop off."""
         s = self.begin(title or f"block {num(dh)} high with spikes on it: jump on, jump the spikes")
         e = self.x + lead
@@ -558,11 +583,20 @@ class Level:
         self.floor(s, e, e + length, self.h + dh)
         self.floor(s, e + length, e + length + tail)
         self.jump_markers(s, [], self.x, e)
+        onto = [(self.x, e, self.h), (e, e + length, self.h + dh)]
+        # where a jump from the latest marker onto the block comes down at 8 m/s
+        landed = rm.Run(onto, [], self.x, 8.0).landing(self.latest_jump - rm.MARKER_REACH + rm.step(8.0)) or e
         sx = e + length / 2 + 40
         self.h += dh
         s.obstacle(SPIKES, sx, self.h + 12)
-        self.jump_markers(s, [rm.Box(sx, self.h + 12, 17, 15)], e + 60, sx, past=sx + 30,
-                          floors=[(e, e + length, self.h), (e + length, e + length + tail, self.h - dh)])
+        spikes = [rm.Box(sx, self.h + 12, 17, 15)]
+        floors = [(e, e + length, self.h), (e + length, e + length + tail, self.h - dh)]
+        # the jump over the spikes from beyond where the jump onto the block comes down (a
+        # marker passed in the air would ask for a jump he cannot make there), if one fits
+        try:
+            self.jump_markers(s, spikes, max(e + 60, landed + 2), sx, past=sx + 30, floors=floors)
+        except ValueError:
+            self.jump_markers(s, spikes, e + 60, sx, past=sx + 30, floors=floors)
         self.h -= dh
         self.end(s, e + length + tail)
 

@@ -61,6 +61,7 @@ def rise(k, v0=JUMP_SPEED):
 class Box:
     def __init__(self, cx, cy, hw, hh):
         self.x1, self.x2, self.y1, self.y2 = cx - hw, cx + hw, cy - hh, cy + hh
+        self.reach = (self.x1, self.x2)
 
     def hits(self, x, y, frame=0):
         return x + HALF_WIDTH > self.x1 and x - HALF_WIDTH < self.x2 and y + HEIGHT > self.y1 and y < self.y2
@@ -75,6 +76,7 @@ def circle_hits(cx, cy, r, x, y):
 class Circle:
     def __init__(self, cx, cy, r):
         self.cx, self.cy, self.r = cx, cy, r
+        self.reach = (cx - r, cx + r)
 
     def hits(self, x, y, frame=0):
         return circle_hits(self.cx, self.cy, self.r, x, y)
@@ -82,14 +84,17 @@ class Circle:
 
 class Moving:
     """A circle whose centre is `at(t)` (seconds since it started), started in the first
-    frame the runner's x reaches `start_x` (the run's own clock: see Run.frame_at)."""
+    frame the runner's x reaches `start_x` (the run's own clock: see Run.frame_at).
+    `span`, the least and greatest x its centre takes, lets a run skip it where the
+    runner is further from it than its radius (None: it may be anywhere)."""
 
-    def __init__(self, r, start_x, at):
+    def __init__(self, r, start_x, at, span=None):
         self.r, self.start_x, self.at = r, start_x, at
         self.run = None
+        self.reach = (span[0] - r, span[1] + r) if span else (-math.inf, math.inf)
 
     def hits(self, x, y, frame=0):
-        f0 = self.run.frame_at(self.start_x)
+        f0 = self.run.start_frames[self]
         t = max(0.0, (frame - f0) / FPS)
         cx, cy = self.at(t)
         return circle_hits(cx, cy, self.r, x, y)
@@ -102,9 +107,51 @@ class Run:
     def __init__(self, floors, hazards, x0, speed):
         self.floors, self.hazards, self.x0, self.speed = floors, hazards, x0, speed
         self.dx = step(speed)
+        self.start_frames = {}
         for h in hazards:
             if isinstance(h, Moving):
                 h.run = self
+                self.start_frames[h] = self.frame_at(h.start_x)
+        self._clear = {}
+
+    def clear_stretches(self, y):
+        """Where the runner's feet at height y meet nothing: intervals of x where he has a
+        floor at y under him (as `reaches` and `survives` test it), no floor's side in
+        his way and no hazard within reach. Checking there finds nothing, so the walks
+        skip the checks (not the steps: x moves as it would, one addition a frame).
+        Taken a little short of the exact bounds, so nothing checkable is skipped."""
+        if y in self._clear:
+            return self._clear[y]
+        eps = 1e-3
+        under = sorted((x1 - 1.0 + eps, x2 + 1.0 - eps) for (x1, x2, top) in self.floors
+                       if y - 0.5 + eps <= top <= y + 0.01)
+        higher = [(x1 + 0.5 - HALF_WIDTH - eps, x2 - 0.5 + HALF_WIDTH + eps)
+                  for (x1, x2, top) in self.floors if y < top - 0.5 + eps]
+        higher += [(lo - HALF_WIDTH - eps, hi + HALF_WIDTH + eps) for lo, hi in (h.reach for h in self.hazards)]
+        merged = []
+        for a, b in under:
+            if merged and a <= merged[-1][1]:
+                merged[-1][1] = max(merged[-1][1], b)
+            else:
+                merged.append([a, b])
+        out = []
+        for a, b in merged:
+            pieces = [(a, b)]
+            for c, d in higher:
+                nxt = []
+                for p, q in pieces:
+                    if d <= p or c >= q:
+                        nxt.append((p, q))
+                        continue
+                    if c > p:
+                        nxt.append((p, c))
+                    if d < q:
+                        nxt.append((d, q))
+                pieces = nxt
+            out.extend(pieces)
+        out.sort()
+        self._clear[y] = out
+        return out
 
     def frame_at(self, x):
         return (x - self.x0) / self.dx
@@ -124,8 +171,19 @@ class Run:
         return False
 
     def hit(self, x, y):
-        f = self.frame_at(x)
-        return self.blocked(x, y) or any(h.hits(x, y, f) for h in self.hazards)
+        if self.blocked(x, y):
+            return True
+        lo, hi = x - HALF_WIDTH - 1e-3, x + HALF_WIDTH + 1e-3
+        f = None
+        for h in self.hazards:
+            a, b = h.reach
+            if hi < a or lo > b:
+                continue  # further from it than it reaches
+            if f is None:
+                f = self.frame_at(x)
+            if h.hits(x, y, f):
+                return True
+        return False
 
     def reaches(self, x_to):
         """He runs on the floor from x0 to x_to untouched (frame by frame)."""
@@ -133,8 +191,14 @@ class Run:
         if y is None:
             return False
         n = math.floor((x_to - self.x0) / self.dx)
+        clear = self.clear_stretches(y)
+        i = 0
         for j in range(n, -1, -1):
             x = x_to - j * self.dx
+            while i < len(clear) and clear[i][1] <= x:
+                i += 1
+            if i < len(clear) and clear[i][0] < x:
+                continue
             top = self.floor_under(x, y + 0.5)
             if top is None or top < y - 0.5 or self.hit(x, y):
                 return False
@@ -148,6 +212,10 @@ class Run:
             return False
         y0 = y = self.floor_under(takeoff, 1e9)
         k, landed_at, x = 0, None, takeoff
+        clear, i = None, 0
+        # in the air at or above the take-off's floor: what is clear there for the feet on
+        # that floor is clear higher up too (a floor's side stops him only below its top)
+        high, h = self.clear_stretches(y0), 0
         while k < 2000:
             k += 1
             x += self.dx
@@ -162,12 +230,26 @@ class Run:
                 y = ny
                 if y < -200:
                     return False
+                if y >= y0:
+                    while h < len(high) and high[h][1] <= x:
+                        h += 1
+                    if h < len(high) and high[h][0] < x:
+                        continue
             else:
-                top = self.floor_under(x, y + 0.5)
-                if top is None or top < y - 0.5:
-                    return False
+                if clear is None:
+                    clear = self.clear_stretches(y)
+                    i = 0
+                while i < len(clear) and clear[i][1] <= x:
+                    i += 1
+                free = i < len(clear) and clear[i][0] < x
+                if not free:
+                    top = self.floor_under(x, y + 0.5)
+                    if top is None or top < y - 0.5:
+                        return False
                 if x - landed_at > settle and (past is None or x > past):
                     return True
+                if free:
+                    continue
             if self.hit(x, y):
                 return False
         return False
