@@ -53,7 +53,7 @@ protected:
         GameTest::SetUp();
         eng::FileUtils::getInstance().setSearchRoots({MIRELOCK_SOURCE_DIR "/Resources"}); // the shipped level 1
         eng::FileUtils::getInstance().purgeCachedEntries();
-        store->setIntegerForKey("Life", 5);
+        store->setIntegerForKey("Life", 9); // a continue from every flag
         store->setIntegerForKey("AutoRunCount", 9);
     }
 

@@ -68,8 +68,6 @@ TEST(ProgressUnderKills, AKillAtAnyWriteOfALevelKeepsTheStarsAndTheNextLevelToge
     }
     auto end = eng::SettingsStore::open(data);
     ASSERT_GT(end->getIntegerForKey("NewStarCount"), 0) << "the route picks up stars";
-    // Below 100 the level's count never turns into a life, so it stays the wallet's twin.
-    ASSERT_LT(end->getIntegerForKey("NewStarCount"), 100);
     ASSERT_EQ(end->getIntegerForKey("level"), 2);
     end.reset();
     ASSERT_GT(kills, 10);
@@ -78,9 +76,12 @@ TEST(ProgressUnderKills, AKillAtAnyWriteOfALevelKeepsTheStarsAndTheNextLevelToge
         eng::LogCapture log;
         auto store = eng::SettingsStore::open(dir.file("kills/" + std::to_string(n)));
         EXPECT_TRUE(log.lines().empty()) << log.lines().front();
-        // Every star adds one to the wallet and one to the level's count; this player
-        // started with neither.
-        EXPECT_EQ(store->getIntegerForKey("NewStarCount"), store->getIntegerForKey("Star"));
+        // Every star adds one to the wallet and one to the level's count (this player
+        // started with neither), and each 100 of the level's count become a life at its
+        // end: the two never stand apart by anything but whole hundreds.
+        const int wallet = store->getIntegerForKey("NewStarCount"), level = store->getIntegerForKey("Star");
+        EXPECT_GE(wallet, level);
+        EXPECT_EQ((wallet - level) % 100, 0) << wallet << " in the wallet, " << level << " in the level";
         EXPECT_GE(store->getIntegerForKey("level"), store->getIntegerForKey("CurrentLevel")) << "the next level is open";
     }
 }

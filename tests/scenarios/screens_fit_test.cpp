@@ -143,7 +143,7 @@ TEST(ScreensFit, TheFailedPopupsButtonsStandClearOfTheBottomBar) {
         SCOPED_TRACE(jungle ? "jungle" : "city");
         test::TempDir dir;
         desktop::Options o;
-        o.frames = 400; // with no jumps he trips at the first gap
+        o.frames = 800; // with no jumps he trips at the first hazard, past the instructions (7.5 s)
         if (jungle)
             o.jungle = true;
         else
