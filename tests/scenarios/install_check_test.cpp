@@ -20,11 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t countOf(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
+using test::countOf;
 
 // The lines of the install check and the launcher (the game's own log lines about the
 // same file, when it later asks for it, are not the check's).

@@ -21,11 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t countOf(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
-}
+using test::countOf;
 
 TEST(OutputFiles, EachOutputToAFullDeviceIsOneMessageAndStatusOne) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";

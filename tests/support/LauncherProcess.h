@@ -22,6 +22,14 @@ namespace test {
 
 inline std::string launcherBinary() { return std::string(MIRELOCK_BUILD_DIR) + "/desktop/mirelock3"; }
 
+// How many times `needle` stands in `text` (overlapping ones counted), to count the lines
+// a run wrote about one thing.
+inline size_t countOf(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
 class LauncherProcess {
 public:
     struct Setup {
