@@ -199,10 +199,13 @@ private:
                       [](const Candidate& a, const Candidate& b) { return a.press.down > b.press.down; });
             families.push_back(std::move(family));
         };
-        // The frames from the first to the last of the widest run of neighbouring presses
-        // tried that avoid the end (0: none does).
-        auto widestSpan = [&] {
-            long widest = 0;
+        // Runs of neighbouring presses tried that avoid the end, in the order found.
+        struct Run {
+            const std::vector<Candidate>* family;
+            size_t first, count;
+        };
+        auto avoidingRuns = [&] {
+            std::vector<Run> runs;
             for (const auto& f : families)
                 for (size_t i = 0; i < f.size();) {
                     if (!f[i].avoids) {
@@ -211,9 +214,20 @@ private:
                     }
                     size_t j = i;
                     while (j < f.size() && f[j].avoids) ++j;
-                    widest = std::max(widest, f[i].press.down - f[j - 1].press.down + 1);
+                    runs.push_back({&f, i, j - i});
                     i = j;
                 }
+            return runs;
+        };
+        // A run's frames from its first press to its last (taps and holds are tried at
+        // different steps, so runs compare by frames).
+        auto span = [](const Run& r) {
+            return (*r.family)[r.first].press.down - (*r.family)[r.first + r.count - 1].press.down + 1;
+        };
+        // The widest run's frames (0: no press avoids the end).
+        auto widestSpan = [&] {
+            long widest = 0;
+            for (const Run& r : avoidingRuns()) widest = std::max<long>(widest, span(r));
             return widest;
         };
 
@@ -227,28 +241,8 @@ private:
                 if (!winner) tryFamily([length](long t) { return holdFrom(t, t + length); }, kHoldStep, {{0}, {4}});
         if (winner) return {*winner};
 
-        // Runs of neighbouring presses that avoid the end, widest first; each gives its middle.
-        struct Run {
-            const std::vector<Candidate>* family;
-            size_t first, count;
-        };
-        std::vector<Run> runs;
-        for (const auto& f : families) {
-            for (size_t i = 0; i < f.size();) {
-                if (!f[i].avoids) {
-                    ++i;
-                    continue;
-                }
-                size_t j = i;
-                while (j < f.size() && f[j].avoids) ++j;
-                runs.push_back({&f, i, j - i});
-                i = j;
-            }
-        }
-        // Widest in frames (taps and holds are tried at different steps).
-        auto span = [](const Run& r) {
-            return (*r.family)[r.first].press.down - (*r.family)[r.first + r.count - 1].press.down + 1;
-        };
+        // The runs, widest first; each gives its middle.
+        std::vector<Run> runs = avoidingRuns();
         std::stable_sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return span(a) > span(b); });
         std::vector<Candidate> options;
         for (const Run& r : runs) {
