@@ -23,6 +23,10 @@ constexpr int kJungleEventCount = 500;
 constexpr int kEventsBeforeRain = 4;
 constexpr int kEventsOfRain = 2;
 constexpr int kRainTag = 99;
+// The screen flash and the rain are drawn in the heads-up layer, over the whole game
+// world, but below every item of the heads-up display (its lowest sit at z 0): scenery
+// passes behind the pause button, the counts and the captions, never over them.
+constexpr int kHudZWeather = -1;
 
 // Seconds.
 constexpr float kOpeningBlink = 0.2f;
@@ -57,7 +61,9 @@ Background::Background() {
     m_lightening->setAnchorPoint(eng::Vec2(0, 1));
     addChild(m_lightening.get(), 3);
 
-    InitialLighteningEffect();
+    // Lightning belongs to the jungle: the city's levels and the level selection (the
+    // city's scenery) never flash, not even at the start.
+    if (m_theme == kJungle) InitialLighteningEffect();
 }
 
 Background::~Background() {
@@ -112,7 +118,7 @@ void Background::InitialiseGameLayer(LevelContext* gameLayer, bool levelSelectio
         if (m_screenFlash) {
             m_screenFlash->setPosition(240 * mXOffsetFactor, 160 * mYOffsetFactor);
             m_screenFlash->setVisible(false);
-            hud->addChild(m_screenFlash.get(), 3);
+            hud->addChild(m_screenFlash.get(), kHudZWeather);
         }
     }
 
@@ -342,7 +348,7 @@ void Background::RainEffect() {
     rain->setAutoRemoveOnFinish(true);
     rain->setBlendAdditive(true);
     m_rain = rain;
-    if (eng::Node* hud = hudLayer()) hud->addChild(rain.get(), 2, kRainTag);
+    if (eng::Node* hud = hudLayer()) hud->addChild(rain.get(), kHudZWeather, kRainTag);
 }
 
 // ------------------------------------------------------------------ opening flash

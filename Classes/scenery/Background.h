@@ -30,8 +30,8 @@ class LevelContext;
 class Background : public eng::Layer {
 public:
     static eng::RefPtr<Background> create();
-    // Reads the theme ("THEME_SELECTION": 1 city, 2 jungle) once, builds the sky flash and
-    // starts the opening flash.
+    // Reads the theme ("THEME_SELECTION": 1 city, 2 jungle) once, builds the sky flash and,
+    // in the jungle, starts the opening flash.
     Background();
     // Removes the far, near and third layers, a crossing train or plane, and the effects
     // layer.
@@ -114,7 +114,7 @@ private:
     int m_theme = 1;
     int m_rainCount = 0;
     eng::RefPtr<eng::Sprite> m_lightening;      // sky flash, z 3, anchor (0, 1)
-    eng::RefPtr<eng::Sprite> m_screenFlash;     // in the heads-up layer at z 3; game scene only
+    eng::RefPtr<eng::Sprite> m_screenFlash;     // in the heads-up layer, below its items; game scene only
     int m_lastFlashImage = 1;
     bool m_raining = false;
     eng::RefPtr<eng::Node> m_rain;              // the rain emitter while it rains

@@ -325,8 +325,16 @@ TEST_F(BackgroundTest, ANewTrainOrPlaneReplacesOneStillCrossing) {
 }
 
 TEST_F(BackgroundTest, TheCityNeverFlashesOrRains) {
+    // The level selection's layout as well as a city level's: neither opens with a flash.
+    for (bool levelSelection : {true, false}) {
+        make(kCity, levelSelection);
+        for (int f = 0; f < 60; ++f) {
+            frames(1);
+            EXPECT_FALSE(bg->getSkyFlash()->isVisible()) << "frame " << f << (levelSelection ? ", level selection" : "");
+        }
+        scene().removeChild(bg.get());
+    }
     Background& b = make(kCity);
-    frames(60); // the opening flash is over
     srandom(99);
     int vehicles = 0;
     for (int call = 1; call <= kCityFirst + kCityEvery * 20; ++call) {
@@ -588,7 +596,6 @@ TEST_F(BackgroundInGameTest, TheScreenFlashWaitsHiddenInTheHeadsUpLayer) {
     eng::Sprite* flash = bg->getScreenFlash();
     ASSERT_NE(flash, nullptr);
     EXPECT_EQ(flash->getParent(), hud.get());
-    EXPECT_EQ(flash->getLocalZOrder(), 3);
     EXPECT_FALSE(flash->isVisible());
     EXPECT_EQ(flash->imageName(), "lightening_1.png");
     EXPECT_TRUE(Near(flash->getPosition(), eng::Vec2(240 * fx(), 160 * fy())));
@@ -640,7 +647,6 @@ TEST_F(BackgroundInGameTest, RainFallsInTheHeadsUpLayerAndIsTakenAwayWhenItStops
         if (rain && (emitters.empty() || emitters.back() != rain)) {
             emitters.emplace_back(rain);
             EXPECT_EQ(rain->getParent(), hud.get());
-            EXPECT_EQ(rain->getLocalZOrder(), 2);
             EXPECT_EQ(hud->getChildByTag(99), rain);
         }
     }

@@ -2,8 +2,12 @@
 // tag, colour and visibility, the counters' setters and the high-score marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "GameTestFixture.h"
 #include "game/HudLayer.h"
+#include "scenery/Background.h"
 
 namespace {
 
@@ -180,6 +184,42 @@ TEST_F(HudTest, ALifeCountBelowZeroReadsZeroWhereverItIsWritten) {
         scene.reset();
         eng::Director::purge();
     }
+}
+
+// The jungle's screen flash and rain light up the whole world, but the pause button, the
+// counts and the score must stay readable through them: every item the heads-up layer
+// holds is drawn after them, whatever came first.
+TEST_F(HudTest, TheJunglesFlashAndRainPassBehindEveryHudItem) {
+    open(kJungle, 7);
+    frames(1);
+    Background* scenery = scene->getBackground();
+    ASSERT_NE(scenery, nullptr);
+    scenery->RainEffect(); // joins the layer after the items
+    srandom(5);
+    for (int i = 0; i < 20 && !scenery->getScreenFlash()->isVisible(); ++i) {
+        scenery->LighteningEffect();
+        frames(1);
+        if (!scenery->getScreenFlash()->isVisible()) frames(20);
+    }
+    ASSERT_TRUE(scenery->getScreenFlash()->isVisible()) << "a double flash is lit";
+    const eng::Node* weather[] = {scenery->getScreenFlash(), scenery->getRain()};
+    ASSERT_NE(weather[1], nullptr);
+    const std::vector<eng::Node*> order = scene->getHudLayer()->childrenInDrawOrder();
+    size_t lastWeather = 0, items = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == weather[0] || order[i] == weather[1]) lastWeather = i;
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == weather[0] || order[i] == weather[1]) continue;
+        ++items;
+        EXPECT_GT(i, lastWeather) << order[i]->kindName() << " " << order[i]->describeImage()
+                                  << " is drawn under the weather";
+    }
+    for (const eng::Node* item : {static_cast<const eng::Node*>(layer().getLifeLabel()),
+                                  static_cast<const eng::Node*>(layer().getStarLabel()),
+                                  static_cast<const eng::Node*>(layer().getScoreDigits())})
+        EXPECT_NE(std::find(order.begin(), order.end(), item), order.end()) << "a HUD item of the layer itself";
+    EXPECT_GE(items, 6u);
 }
 
 // In the jungle the level number and its caption stay hidden, and the score digits start
