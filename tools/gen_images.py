@@ -125,6 +125,17 @@ def hud():
     ui.icon_heart(a, (129, 18, 179, 64))
     ui.icon_star(a, (128, 70, 180, 116))
     out["newStar_Lifelevel.png"] = a.image()
+    # The same dark plate under the caption row at the top left: "Level:" and the red level
+    # number (city), "Score:" (jungle; the score digits carry their own dark rim). Red on
+    # the purple sky read at under 2:1; the plate is nearly opaque so that even over a white
+    # sky it stays dark enough for red (4.5:1 needs a ground under 0.0084 luminance). The
+    # game puts its left edge 12 points before the caption's and centres it on the row; 60
+    # points tall, it stays clear of the pause button above. The city's reaches past a
+    # two-digit number, the jungle's ends where the digits begin.
+    for name, width in (("levelPlate.png", 246), ("scorePlate.png", 141)):
+        a = Art(width, 62)
+        a.rrect((1, 1, width - 1, 61), 14, (6, 10, 22, 248), outline=(255, 255, 255, 140), ow=2)
+        out[name] = a.image()
     out["num_strip_ml.png"] = digit_strip()
     # best-score marker: a tall gold line with a "BEST" flag near the top of the screen
     a = Art(80, 768, ss=2)

@@ -240,6 +240,7 @@ public:
     eng::MenuItemLabel* getAutorunMessageLabel() const { return m_autorunMessageLabel.get(); }
     eng::MenuItemImage* getPauseButton() const { return m_pauseButton.get(); }
     eng::MenuItemImage* getStarLifeIcon() const { return m_starLifeIcon.get(); }
+    eng::Sprite* getCaptionPlate() const { return m_captionPlate.get(); }
     eng::Menu* getHudMenu() const { return m_hudMenu.get(); }
     eng::Sprite* getAutorunButton() const { return m_autorunButton.get(); }
     eng::Label* getScoreCaption() const { return m_scoreCaption.get(); }
@@ -310,6 +311,7 @@ private:
     eng::RefPtr<eng::Label> m_starLabel;
     eng::RefPtr<eng::MenuItemImage> m_pauseButton;
     eng::RefPtr<eng::MenuItemImage> m_starLifeIcon;
+    eng::RefPtr<eng::Sprite> m_captionPlate; // under the caption row; HUD z 0
     eng::RefPtr<eng::Layer> m_unscaledLayer;
     eng::Point m_cameraPos;     // bottom-left corner of the view, grid units
     eng::Rect m_groundView;     // see getGroundView()

@@ -20,6 +20,8 @@ using game::grid;
 
 
 constexpr const char* kHudFont = "Stencil Cargo Army.ttf";
+// Points the caption row's plate begins before the caption.
+constexpr float kCaptionPlateLead = 12.0f;
 
 
 
@@ -86,6 +88,16 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
     if (m_starLifeIcon) {
         m_starLifeIcon->setEnabled(false);
         m_starLifeIcon->setPosition(grid(405, 250));
+    }
+
+    // A dark plate under the caption row, so that the red number and the white captions
+    // read over any sky; first in the layer at z 0, under the score caption built below.
+    m_captionPlate = eng::Sprite::create(jungle ? "scorePlate.png" : "levelPlate.png");
+    if (m_captionPlate) {
+        const eng::Rect caption = m_levelCaption->getBoundingBox();
+        const eng::Size plate = m_captionPlate->getContentSize();
+        m_captionPlate->setPosition(caption.getMinX() - kCaptionPlateLead + plate.width / 2, caption.getMidY());
+        if (hud) hud->addChild(m_captionPlate.get());
     }
 
     m_hudMenu = eng::Menu::create();

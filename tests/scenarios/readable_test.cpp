@@ -93,9 +93,9 @@ TEST(Readable, TheHintPlatesWordsInBothThemes) {
     }
 }
 
-// White images in place of the city's sky band, the folder searched first.
+// White images in place of the sky bands of both themes, the folder searched first.
 void whiteSky(const test::TempDir& dir) {
-    for (const char* name : {"newCity1ax.png", "newCity1bx.png"}) {
+    for (const char* name : {"newCity1ax.png", "newCity1bx.png", "forest1ax.png", "forest1bx.png"}) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1024, 1184, 32, SDL_PIXELFORMAT_RGBA32);
         ASSERT_TRUE(s);
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
@@ -119,6 +119,38 @@ TEST(Readable, TheLivesAndStarCountsOverAWhiteSky) {
         const auto label = shown(s.snap, "GameScene/HudLayer/Label", count);
         ASSERT_TRUE(label) << count;
         EXPECT_GE(lightTextContrast(s.frame, boxOf(*label)), kReadable) << count;
+    }
+}
+
+// The caption row at the top left over a sky gone white: the city's "Level:" and its red
+// number (red on the purple sky read at under 2:1), the jungle's "Score:".
+TEST(Readable, TheCaptionRowOverAWhiteSkyInBothThemes) {
+    for (bool jungle : {false, true}) {
+        SCOPED_TRACE(jungle ? "jungle" : "city");
+        test::TempDir dir;
+        dir.write("sky/.keep", "");
+        whiteSky(dir);
+        desktop::Options o;
+        o.frames = 60;
+        if (jungle)
+            o.jungle = true;
+        else
+            o.level = 24; // the widest number
+        o.resources = {dir.file("sky")};
+        const Shot s = runTo(dir, o);
+        ASSERT_FALSE(s.frame.rgba.empty());
+        if (jungle) {
+            const auto caption = shown(s.snap, "GameScene/HudLayer/Label", "Score:");
+            ASSERT_TRUE(caption);
+            EXPECT_GE(lightTextContrast(s.frame, boxOf(*caption)), kReadable);
+            continue;
+        }
+        const auto caption = shown(s.snap, "GameScene/HudLayer/Menu/MenuItemLabel/Label", "Level:");
+        const auto number = shown(s.snap, "GameScene/HudLayer/Menu/MenuItemLabel/Label", "24");
+        ASSERT_TRUE(caption && number);
+        EXPECT_GE(lightTextContrast(s.frame, boxOf(*caption)), kReadable);
+        // Red is no light text: its own pixels against the ground round them in its box.
+        EXPECT_GE(contrast(s.frame, boxOf(*number)), kReadable);
     }
 }
 
