@@ -295,8 +295,10 @@ def popups():
     out["star.png"] = a.image()
     # lives prompt and not-enough-stars popup
     # Its lighter well begins under the two lines of Content.png and their picture, so no
-    # edge runs through "Oops!"; the well holds the buttons.
-    a = ui.panel(560, 360, inner_top=140)
+    # edge runs through "Oops!"; the well holds the buttons. Centred at y 384, 400 high, its
+    # frame reaches y 578: over the level-failed popup the lives prompt hides the whole of
+    # that popup's heading (drawn up to y 567), which peeked above a shorter frame.
+    a = ui.panel(560, 400, inner_top=160)
     out["PurchaseBg.png"] = a.image()
     # "Oops!" on top, and "You need more" ends where the popup's picture (Lives.png, or
     # stars.png in the shop) begins, at x 353 of the image, level with the picture's

@@ -311,7 +311,7 @@ private:
     eng::RefPtr<eng::Label> m_starLabel;
     eng::RefPtr<eng::MenuItemImage> m_pauseButton;
     eng::RefPtr<eng::MenuItemImage> m_starLifeIcon;
-    eng::RefPtr<eng::Sprite> m_captionPlate; // under the caption row; HUD z 0
+    eng::RefPtr<eng::Sprite> m_captionPlate; // under the caption row: in the HUD menu (city), under the score caption (jungle)
     eng::RefPtr<eng::Layer> m_unscaledLayer;
     eng::Point m_cameraPos;     // bottom-left corner of the view, grid units
     eng::Rect m_groundView;     // see getGroundView()

@@ -91,20 +91,22 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
     }
 
     // A dark plate under the caption row, so that the red number and the white captions
-    // read over any sky; first in the layer at z 0, under the score caption built below.
+    // read over any sky. It begins a little before the caption and is centred on it, and
+    // is shown with it: in the city it is drawn first in the HUD menu (which takes only
+    // menu items for touches and focus), in the jungle first under the score caption.
     m_captionPlate = eng::Sprite::create(jungle ? "scorePlate.png" : "levelPlate.png");
-    if (m_captionPlate) {
-        const eng::Rect caption = m_levelCaption->getBoundingBox();
-        const eng::Size plate = m_captionPlate->getContentSize();
-        m_captionPlate->setPosition(caption.getMinX() - kCaptionPlateLead + plate.width / 2, caption.getMidY());
-        if (hud) hud->addChild(m_captionPlate.get());
-    }
 
     m_hudMenu = eng::Menu::create();
     for (eng::MenuItem* item : std::initializer_list<eng::MenuItem*>{
              m_pauseButton.get(), m_levelNumberLabel.get(), m_levelCaption.get(), m_starLifeIcon.get()})
         if (item) m_hudMenu->addChild(item);
     m_hudMenu->setPosition(eng::Vec2(0.0f, 0.0f));
+    if (m_captionPlate && !jungle) {
+        const eng::Rect caption = m_levelCaption->getBoundingBox(); // menu space: the menu stands at (0, 0)
+        m_captionPlate->setPosition(caption.getMinX() - kCaptionPlateLead + m_captionPlate->getContentSize().width / 2,
+                                    caption.getMidY());
+        m_hudMenu->addChild(m_captionPlate.get(), -1);
+    }
     if (hud) hud->addChild(m_hudMenu.get(), 2);
     // The counts join the HUD after the menu, at the same z: they are drawn after it, on
     // the dark plate the star-and-life icon spreads under them.
@@ -116,6 +118,11 @@ void GameLayer::setUpGame(Background* background, eng::Layer* layer) {
         m_scoreCaption->setPosition(grid(230, 280));
         if (hud) hud->addChild(m_scoreCaption.get());
         m_scoreCaption->setPosition(eng::Vec2(40.0f * mXOffsetFactor, m_levelNumberLabel->getPositionY()));
+        if (m_captionPlate) { // in the caption's own space, its text's box from (0, 0)
+            m_captionPlate->setPosition(-kCaptionPlateLead + m_captionPlate->getContentSize().width / 2,
+                                        m_scoreCaption->getContentSize().height / 2);
+            m_scoreCaption->addChild(m_captionPlate.get(), -1);
+        }
 
         m_scoreDigits = eng::LabelAtlas::create("0", "num_strip_ml.png", 22, 52, '.');
         if (m_scoreDigits) {

@@ -222,6 +222,46 @@ TEST_F(HudTest, TheJunglesFlashAndRainPassBehindEveryHudItem) {
     EXPECT_GE(items, 6u);
 }
 
+bool shownOnScreen(const eng::Node* n) {
+    for (; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+// The dark plate under the caption row comes and goes with the caption it sits under: an
+// empty plate never stands alone over the level-failed popup.
+TEST_F(HudTest, TheCaptionPlateIsShownExactlyWhenItsCaptionIs) {
+    for (int theme : {kCity, kJungle}) {
+        SCOPED_TRACE(theme);
+        open(theme, 7);
+        frames(1);
+        GameLayer& l = layer();
+        const eng::Node* caption = theme == kJungle ? static_cast<const eng::Node*>(l.getScoreCaption())
+                                                    : static_cast<const eng::Node*>(l.getLevelCaption());
+        ASSERT_NE(l.getCaptionPlate(), nullptr);
+        const struct {
+            const char* when;
+            void (*step)(GameLayer&);
+            bool shown;
+        } steps[] = {
+            {"level load", nullptr, true},
+            {"failed popup", [](GameLayer& g) { g.LoadPopUp(); }, false},
+            {"restart", [](GameLayer& g) { g.RestartBtnClicked(nullptr); }, true},
+            {"failed again", [](GameLayer& g) { g.LoadPopUp(); }, false},
+            {"continue", [](GameLayer& g) { g.onContinueBtnClicked(nullptr); }, true},
+        };
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.when);
+            if (s.step) s.step(l);
+            frames(1);
+            EXPECT_EQ(shownOnScreen(caption), s.shown);
+            EXPECT_EQ(shownOnScreen(l.getCaptionPlate()), s.shown);
+        }
+        scene.reset();
+        eng::Director::purge();
+    }
+}
+
 // In the jungle the level number and its caption stay hidden, and the score digits start
 // from "0", however the attempt starts.
 TEST_F(HudTest, JungleAttemptsShowNoLevelNumberAndStartTheScoreAtZero) {

@@ -229,6 +229,13 @@ TEST(ScreensFit, TheLivesPromptsWordsAndPictureSitSideBySide) {
     EXPECT_LT(words->x1, hearts->x0) << "the hearts follow the words";
     EXPECT_GT(heartsMiddle, words->y0);
     EXPECT_LT(heartsMiddle, wordsMiddle) << "level with the lower line, not with \"Oops!\"";
+    // The prompt stands over the failed popup: its frame holds its own words and hides the
+    // whole of the popup's heading behind it, none of which peeks out above.
+    const auto frame = find(snap, "PurchaseBg.png"), heading = find(snap, "levelfailed.png");
+    ASSERT_TRUE(frame && heading);
+    for (const auto& [what, part] : {std::pair{"its words", *words}, std::pair{"the failed heading", *heading}})
+        EXPECT_TRUE(part.x0 >= frame->x0 && part.x1 <= frame->x1 && part.y0 >= frame->y0 && part.y1 <= frame->y1)
+            << what << " " << part << " inside the frame " << *frame;
 }
 
 } // namespace
