@@ -183,7 +183,17 @@ TEST(ScreensFit, TheHudsLevelNumberStandsClearOfItsCaptionForEveryLevel) {
         const json snap = lastSnapshot(dir, o, "");
         const std::string number = std::to_string(level);
         expectApart(snap, {{"MenuItemLabel/Label", "Level:", "MenuItemLabel/Label", number.c_str()},
-                           {"MenuItemLabel/Label", number.c_str(), "newStar_Lifelevel.png", ""}});
+                           {"MenuItemLabel/Label", number.c_str(), "newStar_Lifelevel.png", ""},
+                           {"levelPlate.png", "", "1pause_normal1.png", ""}});
+        // Caption and number stand on the dark plate that keeps them readable.
+        const auto plate = find(snap, "levelPlate.png");
+        ASSERT_TRUE(plate);
+        for (const char* text : {"Level:", number.c_str()}) {
+            const auto box = find(snap, "MenuItemLabel/Label", text);
+            ASSERT_TRUE(box) << text;
+            EXPECT_TRUE(box->x0 >= plate->x0 && box->x1 <= plate->x1 && box->y0 >= plate->y0 && box->y1 <= plate->y1)
+                << text << " " << *box << " on the plate " << *plate;
+        }
     }
 }
 
