@@ -137,6 +137,13 @@ def hud():
         a.rrect((1, 1, width - 1, 61), 14, (6, 10, 22, 248), outline=(255, 255, 255, 140), ow=2)
         out[name] = a.image()
     out["num_strip_ml.png"] = digit_strip()
+    # Under the autorun's message (white, 70 points, centred at y 168 on the screen; its
+    # longest, "Maximum Usage Reached", about 540 across): translucent, so the scene still
+    # shows through, yet dark enough that white reads at 4.5:1 over a white sky. 74 high,
+    # it ends at y 205, below the popups' bottom bar, which begins at 207.
+    a = Art(600, 74)
+    a.rrect((1, 1, 599, 73), 20, (8, 12, 26, 185))
+    out["messagePlate.png"] = a.image()
     # best-score marker: a tall gold line with a "BEST" flag near the top of the screen
     a = Art(80, 768, ss=2)
     for y in range(0, 768, 28):

@@ -238,6 +238,7 @@ public:
     eng::MenuItemLabel* getLevelCaption() const { return m_levelCaption.get(); }
     eng::MenuItemLabel* getAutorunCountLabel() const { return m_autorunCountLabel.get(); }
     eng::MenuItemLabel* getAutorunMessageLabel() const { return m_autorunMessageLabel.get(); }
+    eng::Sprite* getAutorunMessagePlate() const { return m_autorunMessagePlate.get(); }
     eng::MenuItemImage* getPauseButton() const { return m_pauseButton.get(); }
     eng::MenuItemImage* getStarLifeIcon() const { return m_starLifeIcon.get(); }
     eng::Sprite* getCaptionPlate() const { return m_captionPlate.get(); }
@@ -274,6 +275,8 @@ private:
     // Reads all 24 level files in save mode into the managers' saved lists.
     void measureStageWidths();
     void createAutorunMessageLabel();
+    // Shows `text` in the autorun message label, its plate kept centred under it.
+    void setAutorunMessage(const char* text);
     void createHighScoreMarker();
     // Sets a lives or stars count on its HUD label, narrowed to the room left to the screen's
     // right edge when it is too long for the usual scale.
@@ -342,6 +345,7 @@ private:
     eng::RefPtr<eng::MenuItemLabel> m_autorunCountLabel;
     eng::RefPtr<eng::MenuItemLabel> m_levelNumberLabel;
     eng::RefPtr<eng::MenuItemLabel> m_autorunMessageLabel;
+    eng::RefPtr<eng::Sprite> m_autorunMessagePlate; // child of the message label, drawn under its text
     eng::RefPtr<eng::MenuItemLabel> m_pauseAutorunCountLabel;
     eng::RefPtr<eng::Sprite> m_autorunButton;
     float m_trackEnd = 0.0f;     // x at which the track built so far ends, grid units

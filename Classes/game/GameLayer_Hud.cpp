@@ -160,6 +160,24 @@ void GameLayer::createAutorunMessageLabel() {
     m_autorunMessageLabel->setPosition(grid(240, 70));
     m_autorunMessageLabel->setVisible(false);
     if (m_hudLayer) m_hudLayer->addChild(m_autorunMessageLabel.get(), 30);
+    // White letters over whatever passes behind the lower middle of the screen (lit
+    // windows, the sky): a translucent dark plate under them, shown with them.
+    m_autorunMessagePlate = eng::Sprite::create("messagePlate.png");
+    if (m_autorunMessagePlate) m_autorunMessageLabel->addChild(m_autorunMessagePlate.get(), -1);
+    setAutorunMessage("He Will Run Himself");
+}
+
+void GameLayer::setAutorunMessage(const char* text) {
+    if (!m_autorunMessageLabel) return;
+    m_autorunMessageLabel->setString(text);
+    if (!m_autorunMessagePlate) return;
+    // As wide as the words and 20 points either side (the plate's art is a plain rounded
+    // bar, drawn for the longest message, so narrowing it only tightens its ends).
+    constexpr float kPad = 20.0f;
+    const eng::Size size = m_autorunMessageLabel->getContentSize();
+    const float art = m_autorunMessagePlate->getContentSize().width;
+    m_autorunMessagePlate->setPosition(size.width / 2, size.height / 2);
+    if (art > 0.0f) m_autorunMessagePlate->setScaleX(std::min(1.0f, (size.width + 2 * kPad) / art));
 }
 
 void GameLayer::createHighScoreMarker() {

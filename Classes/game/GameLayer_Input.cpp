@@ -206,6 +206,6 @@ void GameLayer::HideInstructionImage() {
 
 void GameLayer::MakeVisibleFalse() {
     if (!m_autorunMessageLabel) return;
-    m_autorunMessageLabel->setString("He Will Run Himself");
+    setAutorunMessage("He Will Run Himself");
     m_autorunMessageLabel->setVisible(false);
 }

@@ -186,7 +186,7 @@ void GameLayer::AutoRunClicked(bool fromButton) {
     if (m_autorunsThisLevel > limit) {
         setShown(m_autorunButton.get(), false);
         if (m_autorunMessageLabel) {
-            m_autorunMessageLabel->setString("Maximum Usage Reached");
+            setAutorunMessage("Maximum Usage Reached");
             m_autorunMessageLabel->setVisible(true);
             m_autorunMessageLabel->runAction(eng::Sequence::create(
                 eng::DelayTime::create(2.0f), eng::CallFunc::create([this] { MakeVisibleFalse(); })));
@@ -217,7 +217,7 @@ void GameLayer::AutoRunClicked(bool fromButton) {
 
 void GameLayer::EnableAutoRunBtn(bool enable) {
     if (enable && m_autorunMessageLabel) {
-        m_autorunMessageLabel->setString("U can take Control");
+        setAutorunMessage("U can take Control");
         m_autorunMessageLabel->runAction(eng::Sequence::create(
             eng::DelayTime::create(2.0f), eng::CallFunc::create([this] { MakeVisibleFalse(); })));
     }

@@ -262,6 +262,40 @@ TEST_F(HudTest, TheCaptionPlateIsShownExactlyWhenItsCaptionIs) {
     }
 }
 
+// Each of the autorun's messages stands on its plate, which is shown with it and no wider
+// than the words need.
+TEST_F(HudTest, TheAutorunMessagesPlateHoldsEachOfItsWords) {
+    store->setIntegerForKey("AutoRunCount", 9);
+    open(kCity, 7);
+    frames(1);
+    GameLayer& l = layer();
+    eng::MenuItemLabel* message = l.getAutorunMessageLabel();
+    eng::Sprite* plate = l.getAutorunMessagePlate();
+    ASSERT_TRUE(message && plate);
+    EXPECT_FALSE(shownOnScreen(plate)) << "hidden until an autorun starts";
+    const struct {
+        const char* text;
+        void (*show)(GameLayer&);
+    } messages[] = {
+        {"He Will Run Himself", [](GameLayer& g) { g.AutoRunClicked(true); }},
+        {"U can take Control", [](GameLayer& g) { g.EnableAutoRunBtn(true); }},
+        {"Maximum Usage Reached", [](GameLayer& g) { g.AutoRunClicked(true); g.AutoRunClicked(true); }},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.text);
+        m.show(l);
+        frames(1);
+        ASSERT_EQ(labelOf(message)->getString(), m.text);
+        EXPECT_TRUE(shownOnScreen(plate));
+        const eng::Rect words = labelOf(message)->getWorldBoundingBox(), under = plate->getWorldBoundingBox();
+        EXPECT_LE(under.getMinX(), words.getMinX());
+        EXPECT_GE(under.getMaxX(), words.getMaxX());
+        EXPECT_LE(under.getMinY(), words.getMinY() + words.size.height * 0.2f) << "under the letters, not just a strip";
+        EXPECT_GE(under.getMaxY(), words.getMaxY() - words.size.height * 0.2f);
+        EXPECT_LE(under.size.width, words.size.width + 60.0f) << "no wider than the words need";
+    }
+}
+
 // In the jungle the level number and its caption stay hidden, and the score digits start
 // from "0", however the attempt starts.
 TEST_F(HudTest, JungleAttemptsShowNoLevelNumberAndStartTheScoreAtZero) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -93,15 +94,20 @@ TEST(Readable, TheHintPlatesWordsInBothThemes) {
     }
 }
 
-// White images in place of the sky bands of both themes, the folder searched first.
-void whiteSky(const test::TempDir& dir) {
-    for (const char* name : {"newCity1ax.png", "newCity1bx.png", "forest1ax.png", "forest1bx.png"}) {
+// White band images of the given names in the folder searched first ("sky/").
+void whiteImages(const test::TempDir& dir, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1024, 1184, 32, SDL_PIXELFORMAT_RGBA32);
         ASSERT_TRUE(s);
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
         ASSERT_EQ(IMG_SavePNG(s, dir.file(std::string("sky/") + name).c_str()), 0) << IMG_GetError();
         SDL_FreeSurface(s);
     }
+}
+
+// White images in place of the sky bands of both themes.
+void whiteSky(const test::TempDir& dir) {
+    whiteImages(dir, {"newCity1ax.png", "newCity1bx.png", "forest1ax.png", "forest1bx.png"});
 }
 
 TEST(Readable, TheLivesAndStarCountsOverAWhiteSky) {
@@ -151,6 +157,31 @@ TEST(Readable, TheCaptionRowOverAWhiteSkyInBothThemes) {
         EXPECT_GE(lightTextContrast(s.frame, boxOf(*caption)), kReadable);
         // Red is no light text: its own pixels against the ground round them in its box.
         EXPECT_GE(contrast(s.frame, boxOf(*number)), kReadable);
+    }
+}
+
+// The autorun's message, white, over a town gone white behind it (sky and houses): on
+// level 3 it stands over the gap after the first floor, where the houses show.
+TEST(Readable, TheAutorunMessageOverAWhiteTown) {
+    test::TempDir dir;
+    dir.write("sky/.keep", "");
+    whiteSky(dir);
+    whiteImages(dir, {"2-D.png", "2-E.png"});
+    desktop::Options o;
+    o.frames = 150;
+    o.level = 3;
+    o.resources = {dir.file("sky")};
+    const Shot s = runTo(dir, o, "100 key down A\n101 key up A\n");
+    ASSERT_FALSE(s.frame.rgba.empty());
+    const auto message = shown(s.snap, "GameScene/HudLayer/MenuItemLabel/Label", "He Will Run Himself");
+    ASSERT_TRUE(message) << "the autorun runs";
+    // Six strips across the words, each on its own (a letter over the white houses has no
+    // dark ground round it at all): the letters in each against what is behind them.
+    const Box box = boxOf(*message);
+    const float w = (box.x1 - box.x0) / 6;
+    for (int k = 0; k < 6; ++k) {
+        const Box strip{box.x0 + w * float(k), box.y0, box.x0 + w * float(k + 1), box.y1};
+        EXPECT_GE(contrast(s.frame, strip), kReadable) << "strip " << k << " from the left";
     }
 }
 

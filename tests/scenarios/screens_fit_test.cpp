@@ -134,7 +134,14 @@ TEST(ScreensFit, TheAutorunMessageStaysClearOfThePauseScreensFrame) {
                           {"MenuItemLabel/Label", message, "layout1.png", ""},
                           {"MenuItemLabel/Label", message, "bottomframe.png", ""},
                           {"MenuItemLabel/Label", message, "topframe.png", ""},
+                          {"messagePlate.png", "", "bottomframe.png", ""},
+                          {"messagePlate.png", "", "layout1.png", ""},
                       });
+    // Its plate holds the words.
+    const auto plate = find(snap, "messagePlate.png"), words = find(snap, "MenuItemLabel/Label", message);
+    ASSERT_TRUE(plate && words);
+    EXPECT_TRUE(words->x0 >= plate->x0 && words->x1 <= plate->x1 && words->y0 >= plate->y0 && words->y1 <= plate->y1)
+        << *words << " on " << *plate;
 }
 
 // The bottom bar of the level-failed popups lies under their lowest buttons.

@@ -36,8 +36,8 @@ EFFECTS_AND_GROUND = ["MagnetCircle.png", "CircularParticle1.png", "fire_lightBr
                       "newGrassCity.png", "newRopePillar.png", "newRope1.png"]
 
 HUD = ["1pause_normal1.png", "1pause_active1.png", "newStar_Lifelevel.png", "levelPlate.png", "scorePlate.png",
-       "num_strip_ml.png", "score.png", "Instruct.png", "particle_green.png", "autorun_arrow.png", "makeshimrunauto.png",
-       "max2perlvl.png", "max10perSession.png"]
+       "messagePlate.png", "num_strip_ml.png", "score.png", "Instruct.png", "particle_green.png",
+       "autorun_arrow.png", "makeshimrunauto.png", "max2perlvl.png", "max10perSession.png"]
 
 POPUPS = (["layout_final_empty.png", "youtripped_layout.png", "layout1.png", "topframe.png",
            "bottomframe.png", "heart.png", "glow.png", "levelcomplete.png", "levelfailed.png",
