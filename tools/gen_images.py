@@ -184,9 +184,15 @@ def digit_strip():
     chars = "./0123456789"
     cw, ch = 22, 52
     a = Art(cw * len(chars), ch, ss=4)
+    # Each glyph with its rim inside its own cell and a pixel to spare on each side: a
+    # wider one ran into its neighbours, whose edges then showed beside every digit.
+    # A condensed face keeps them tall in cells this narrow.
+    size, stroke = 46.0, 3.0
+    while max(a.text_width(c, "caps", size) for c in chars) + 2 * stroke > cw - 2:
+        size *= 0.97
     for i, c in enumerate(chars):
-        a.text(i * cw + cw / 2, ch / 2 + 1, c, "display", 40, Linear((0, 8), (0, 44), (255, 255, 255),
-                                                                      (255, 214, 90)), stroke=2.5, stroke_fill=INK)
+        a.text(i * cw + cw / 2, ch / 2 + 1, c, "caps", size, Linear((0, 8), (0, 44), (255, 255, 255),
+                                                                     (255, 214, 90)), stroke=stroke, stroke_fill=INK)
     return a.image()
 
 

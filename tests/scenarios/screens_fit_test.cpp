@@ -204,6 +204,30 @@ TEST(ScreensFit, TheHudsLevelNumberStandsClearOfItsCaptionForEveryLevel) {
     }
 }
 
+// The jungle's score digits come from a strip of 22-point cells: each glyph, rim and all,
+// stays inside its own cell, so no edge of a neighbour shows beside a digit.
+TEST(ScreensFit, TheScoreDigitsCellsHoldOnlyTheirOwnGlyph) {
+    SDL_Surface* raw = IMG_Load(MIRELOCK_SOURCE_DIR "/Resources/num_strip_ml.png");
+    ASSERT_TRUE(raw) << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_TRUE(s);
+    constexpr int kCell = 22; // as the HUD's character map reads it
+    EXPECT_EQ(s->w % kCell, 0);
+    auto alpha = [s](int x, int y) { return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3]; };
+    for (int cell = 0; cell < s->w / kCell; ++cell) {
+        int inside = 0;
+        for (int y = 0; y < s->h; ++y) {
+            for (int x : {cell * kCell, cell * kCell + kCell - 1})
+                EXPECT_LE(alpha(x, y), 16) << "cell " << cell << " drawn at its edge, x " << x << ", y " << y;
+            for (int x = cell * kCell; x < (cell + 1) * kCell; ++x) inside += alpha(x, y) > 128;
+        }
+        EXPECT_GT(inside, 20) << "cell " << cell << " holds a glyph";
+        if (HasFailure()) break;
+    }
+    SDL_FreeSurface(s);
+}
+
 TEST(ScreensFit, TheHudsCountsStayOnTheScreenHoweverLarge) {
     test::TempDir dir;
     desktop::Options o;
