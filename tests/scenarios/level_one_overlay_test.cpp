@@ -148,3 +148,27 @@ TEST_F(LevelOneOverlay, CoversNoHazardAfterTheLoadARestartOrAContinueFromEitherF
 }
 
 } // namespace
+
+namespace {
+
+// A new player reads the overlay before anything can hurt him: left to run on his own
+// from the level's load, he meets no hazard and falls into no gap until it has gone.
+TEST_F(LevelOneOverlay, NothingHurtsHimUntilTheOverlayHasGone) {
+    open(kCity, 1);
+    frames(1);
+    ASSERT_NE(overlay(), nullptr);
+    int f = 0;
+    for (; !layer().getFirstTouch() && f < 120; ++f) frames(1); // he drops onto the floor
+    ASSERT_TRUE(layer().getFirstTouch());
+    const float ground = runner().getPlayerPos().y, start = runner().getPlayerPos().x;
+    for (; overlay() && f < 600; ++f) {
+        frames(1);
+        ASSERT_FALSE(runner().getTouchObstacle()) << "frame " << f << ": a hazard while the overlay is up";
+        ASSERT_FALSE(layer().getIsPaused()) << "frame " << f;
+        ASSERT_GT(runner().getPlayerPos().y, ground - 40.0f) << "frame " << f << ": falling while the overlay is up";
+    }
+    EXPECT_GE(f, 449) << "the overlay stays its 7.5 s";
+    EXPECT_GT(runner().getPlayerPos().x - start, 1000.0f) << "he ran all the while";
+}
+
+} // namespace
