@@ -6,6 +6,7 @@
 
 #include "scene/Label.h"
 #include "scene/Layer.h"
+#include "base/FloatMath.h"
 
 namespace desktop {
 
@@ -26,7 +27,7 @@ inline void addStroke(eng::Node& into, eng::Point a, eng::Point b, float width, 
     // A layer turns about its middle, which sits half way along the stroke.
     const eng::Point mid = (a + b) * 0.5f;
     addBox(into, mid.x - length / 2.0f, mid.y - width / 2.0f, length, width, colour)
-        ->setRotation(-std::atan2(d.y, d.x) * 57.29578f);
+        ->setRotation(-eng::fmath::atan2(d.y, d.x) * 57.29578f);
 }
 
 // Text whose point `anchor` (fractions of its size) sits at `at`.

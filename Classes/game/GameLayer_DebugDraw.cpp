@@ -7,6 +7,7 @@
 #include "game/GameLayer.h"
 #include "director/Director.h"
 #include "render/Renderer.h"
+#include "base/FloatMath.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ public:
         for (int i = 0; i < kCircleSegments; ++i) {
             const float a0 = 2.0f * b2_pi * static_cast<float>(i) / kCircleSegments;
             const float a1 = 2.0f * b2_pi * static_cast<float>(i + 1) / kCircleSegments;
-            line(centre + radius * b2Vec2(std::cos(a0), std::sin(a0)),
-                 centre + radius * b2Vec2(std::cos(a1), std::sin(a1)), c);
+            line(centre + radius * b2Vec2(eng::fmath::cos(a0), eng::fmath::sin(a0)),
+                 centre + radius * b2Vec2(eng::fmath::cos(a1), eng::fmath::sin(a1)), c);
         }
     }
     void DrawSolidCircle(const b2Vec2& centre, float radius, const b2Vec2& axis, const b2Color& c) override {

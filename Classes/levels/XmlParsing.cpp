@@ -9,6 +9,7 @@
 #include "assets/FileUtils.h"
 #include "base/Log.h"
 #include "levels/GroundTiles.h"
+#include "base/FloatMath.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void XmlParsing::startElement(const std::string& name, const Attributes& attribu
 
     using levellimits::kMaxSpan;
     using levellimits::kMinEdge;
-    auto length = [](float ax, float ay, float bx, float by) { return std::hypot(bx - ax, by - ay); };
+    auto length = [](float ax, float ay, float bx, float by) { return eng::fmath::hypot(bx - ax, by - ay); };
     if (kind == levelkind::kLine) {
         const float surface = length(x1, y1, x2, y2);
         if (surface < kMinEdge) return skip("a ground line shorter than " + whole(kMinEdge) + " unit");

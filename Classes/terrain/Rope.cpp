@@ -6,6 +6,7 @@
 #include "app/AppGlobals.h"
 #include "levels/LevelContext.h"
 #include "terrain/Physics.h"
+#include "base/FloatMath.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void Rope::createRopePillarFromXML(eng::Point s, eng::Point e) {
                                        : eng::Point(s.x, s.y + h / 4.0f - kStartAnchorDrop * kPtm);
     const eng::Point b = m_endAnchor ? eng::Point(m_endAnchor->GetPosition().x * kPtm, m_endAnchor->GetPosition().y * kPtm)
                                      : eng::Point(e.x, e.y + h / 4.0f - extraDrop * kPtm);
-    const float dist = std::hypot(b.x - a.x, b.y - a.y);
+    const float dist = eng::fmath::hypot(b.x - a.x, b.y - a.y);
     m_angle = getAngleBtwnPillars(a, b);
 
     // Anchors less than one segment apart (or at the same point) get no chain at all.
@@ -103,7 +104,7 @@ float Rope::getAngleBtwnPillars(eng::Point a, eng::Point b) {
     b.y = 320.0f - b.y;
     if (a.x == b.x && a.y == b.y) return 0.0f; // no direction at all
     const float slope = (a.y - b.y) / (a.x - b.x); // ±inf for a vertical rope: ±90°
-    float angle = std::atan(slope);
+    float angle = eng::fmath::atan(slope);
     if (b.x < a.x && b.y >= a.y) angle = static_cast<float>(double(angle) + 2.0 * std::numbers::pi);
     return angle;
 }

@@ -9,6 +9,7 @@
 #include "director/Scheduler.h"
 #include "input/EventDispatcher.h"
 #include "render/Renderer.h"
+#include "base/FloatMath.h"
 
 namespace eng {
 namespace {
@@ -153,8 +154,8 @@ AffineTransform Node::nodeToParentTransform() const {
     float cs = 1, sn = 0;
     if (m_rotation != 0) {
         const float rad = m_rotation * kDegToRad;
-        cs = std::cos(rad);
-        sn = std::sin(rad);
+        cs = fmath::cos(rad);
+        sn = fmath::sin(rad);
     }
     // Clockwise rotation with y up: (x, y) -> (x cos + y sin, -x sin + y cos).
     AffineTransform t;

@@ -6,6 +6,7 @@
 
 #include "director/Director.h"
 #include "render/Renderer.h"
+#include "base/FloatMath.h"
 
 namespace eng {
 
@@ -147,7 +148,7 @@ void ParticleSystem::addParticle(const Vec2& emitterWorld) {
 
     const float angle = (m_angle + m_angleVar * random11()) * kDegToRad;
     const float speed = m_speed + m_speedVar * random11();
-    p.velocity = Vec2(std::cos(angle), std::sin(angle)) * speed;
+    p.velocity = Vec2(fmath::cos(angle), fmath::sin(angle)) * speed;
     p.radialAccel = m_radialAccel + m_radialAccelVar * random11();
     p.tangentialAccel = m_tangentialAccel + m_tangentialAccelVar * random11();
     m_particles.push_back(p);
@@ -220,7 +221,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, ui
     if (!m_texture) {
         // Without a texture each particle is a plain square (slow; callers set a texture).
         for (const auto& p : m_particles) {
-            const float rad = p.rotation * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
+            const float rad = p.rotation * kDegToRad, cs = fmath::cos(rad), sn = fmath::sin(rad);
             const Vec2 centre = place(p, p.pos);
             AffineTransform t;
             t.a = toWorld.a * cs - toWorld.c * sn;
@@ -241,7 +242,7 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& toWorld, ui
     static const Vec2 kUvs[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}}; // bl, br, tl, tr
     for (const auto& p : m_particles) {
         const float h = p.size / 2;
-        const float rad = p.rotation * kDegToRad, cs = std::cos(rad), sn = std::sin(rad);
+        const float rad = p.rotation * kDegToRad, cs = fmath::cos(rad), sn = fmath::sin(rad);
         // Square corners turned clockwise by the particle's spin.
         auto corner = [&](float x, float y) { return place(p, p.pos + Vec2(x * cs + y * sn, -x * sn + y * cs)); };
         const Vec2 corners[4] = {corner(-h, -h), corner(h, -h), corner(-h, h), corner(h, h)};

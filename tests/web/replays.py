@@ -2,7 +2,8 @@
 """Every stored route in Resources/replays/ played by the node build and by the desktop
 build, headless, with the same seed and input: both must reach the route's end (a level
 route: the level complete and the next one open; the jungle route: its stages run
-through), and their final snapshots must be equal but for the fields named in EXPECTED.
+through), and their final snapshots must be equal but for the fields named below (and so must the jungle route's snapshots
+every 120 frames on the way).
 
 Usage: replays.py --desktop BUILD/desktop/mirelock3 --node BUILD-WEB/node/mirelock3.js
 """
@@ -25,12 +26,6 @@ SEED = 3  # level routes play on any seed; the jungle's header names its own
 #   log: the browser build's SQLite has no WAL (a browser file system has no shared
 #     memory), and the store says so in one line: "WAL journal not available (using delete)".
 LOG_LINE = re.compile(r"^settings: .*: WAL journal not available \(using delete\)$")
-#   positions: the C library's sinf, cosf and atan2f (glibc on the desktop, musl in the
-#     browser) round about 1 input in 100 to the other neighbouring float; Box2D turns its
-#     rotating bodies with them, so a route that meets one ends with the runner, the camera
-#     and the scenery a few thousandths of a point apart (seen: 0.006 after 13,000 points).
-POSITION = re.compile(r"^/(game/runner/(x|y|vx|vy)|game/camera\[\d\]|nodes\[\d+\]/(x|y)|bodies\[\d+\]/.*)$")
-POSITION_TOLERANCE = 0.05  # points
 
 
 def route(path):
@@ -151,21 +146,20 @@ def check(name, desktop, node):
         a, b = lookup(want, d), lookup(got, d)
         if d == "/log" and [x for x in b if not LOG_LINE.match(x)] == [x for x in a if not LOG_LINE.match(x)]:
             named.add("log")
-        elif POSITION.match(d) and isinstance(a, (int, float)) and isinstance(b, (int, float)) \
-                and abs(a - b) <= POSITION_TOLERANCE:
-            named.add("positions")
-            named_max[name] = max(named_max.get(name, 0.0), abs(a - b))
         else:
             unexplained.append("%s (desktop %s, node %s)" % (d, short(a), short(b)))
     if unexplained:
         problems.append("snapshots differ at " + ", ".join(unexplained[:12]))
-    if "positions" in named:
-        named.discard("positions")
-        named.add("positions, by at most %.2g points" % named_max[name])
+    # On the way (the jungle route): the first snapshot that differs beyond the log.
+    if len(want_way) != len(got_way):
+        problems.append("%d snapshots on the way from the desktop, %d from node" % (len(want_way), len(got_way)))
+    for i, (a, b) in enumerate(zip(want_way, got_way)):
+        apart = [d for d in differences(a, b) if d != "/log"]
+        if apart:
+            problems.append("on the way, snapshot %d (frame %s) differs at %s"
+                            % (i, a.get("frame", "?"), ", ".join(apart[:6])))
+            break
     return name, problems, sorted(named)
-
-
-named_max = {}
 
 
 def lookup(snap, path):
@@ -187,20 +181,6 @@ def short(v):
     return text if len(text) <= 60 else text[:57] + "..."
 
 
-# Routes whose node replay is known to part from the desktop's, and why. The browser's C
-# library (musl) rounds sinf, cosf, atanf and atan2f differently from glibc's in about one
-# call in a hundred, and Box2D turns rotating bodies with them: on these routes the
-# difference grows past the tolerance (a sound a frame later, scenery a tenth of a point
-# off) or, on the jungle route, into another outcome. Each is still played and its
-# differences printed; it does not fail the check, and one that comes back alike says so.
-# The cure is one implementation of those functions for both builds.
-KNOWN_APART = {
-    "jungle-seed1.txt": "the runner's path parts from the desktop's and the node run fails on an earlier stage",
-    "level4.txt": "sounds a frame later after the first rotating bodies",
-    "level22.txt": "scenery 0.07 points off",
-}
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--desktop", required=True)
@@ -210,20 +190,16 @@ def main():
     desktop = [os.path.abspath(a.desktop)]
     node = ["node", "--no-experimental-fetch", os.path.abspath(a.node)]
     names = sorted(n for n in os.listdir(REPLAYS) if n.endswith(".txt"))
-    failed = apart = 0
+    failed = 0
     with concurrent.futures.ThreadPoolExecutor(a.j) as pool:
         for name, problems, fields in pool.map(lambda n: check(n, desktop, node), names):
-            if problems and name in KNOWN_APART:
-                apart += 1
-                print("KNOWN APART %s (%s): %s" % (name, KNOWN_APART[name], "; ".join(problems)))
-            elif problems:
+            if problems:
                 failed += 1
                 print("FAIL %s: %s" % (name, "; ".join(problems)))
             else:
-                again = " (known apart, alike again)" if name in KNOWN_APART else ""
-                print("ok   %s (differs only in: %s)%s" % (name, ", ".join(fields) or "nothing", again))
-    print("%d of %d stored routes replay alike in the node build, %d known apart, %d failed"
-          % (len(names) - failed - apart, len(names), apart, failed))
+                print("ok   %s (differs only in: %s)" % (name, ", ".join(fields) or "nothing"))
+    print("%d of %d stored routes replay alike in the node build, %d failed"
+          % (len(names) - failed, len(names), failed))
     return 1 if failed else 0
 
 
