@@ -576,7 +576,11 @@ class Level:
         self.end(s, c + length + tail)
 
     def spiked_block(self, length=420, dh=30, lead=160, tail=200, title=None):
-        """A block with spikes on top: jump onto it, jump the spikes, drop off."""
+        """A block with spikes on top: jump onto it, jump the spikes, drop off. The spikes
+        stand 40 past the block's middle. The autorun's jump over them takes off after his
+        jump onto the block has come down, and lands on the block with room to run on (as
+        the runner model asks): at 420 long no one marker does so at 8 and at 10 m/s, at
+        560 one does."""
         s = self.begin(title or f"block {num(dh)} high with spikes on it: jump on, jump the spikes")
         e = self.x + lead
         self.floor(s, self.x, e)
