@@ -1018,7 +1018,7 @@ def level22(L):
     L.crate()
     L.checkpoint()
     L.run(80)
-    L.spiked_block(dh=40, length=520)
+    L.spiked_block(dh=35, length=520)
     L.run(100)
     L.booster(gap=245)
     L.gap(170, arc=5)
