@@ -355,15 +355,20 @@ class Level:
     def rope_skate(self, gap, lead=200, tail=240, drop=0, stars=0, title=None):
         """A rope at floor level across a gap: he runs onto it and skates along. At its
         end the floor is `drop` lower (he rides off), or at the same height (jump off the
-        rope's end onto it)."""
-        how = "ride off its end" if drop else "jump off its end onto the floor"
+        rope's end onto it), or, with `drop` below 0, a ledge that much higher (jump off
+        onto it). At the same height the rope's last swing now and then lifts a runner who
+        does not jump over the floor's edge, and now and then leaves him against it, so a
+        route that leaves it to the swing passes or not by a fraction of a unit; a ledge
+        15 up needs the jump at 8 and at 10 m/s."""
+        how = ("ride off its end" if drop > 0 else f"jump off its end onto a ledge {num(-drop)} up" if drop < 0
+               else "jump off its end onto the floor")
         s = self.begin(title or f"rope across a gap of {num(gap)}: skate along, {how}")
         e = self.x + lead
         f = e + gap
         self.floor(s, self.x, e)
         self.floor(s, f, f + tail, self.h - drop)
         s.rope(e + 10, self.h - 46, f - 10, self.h - 46, "the rope")
-        if not drop:
+        if drop <= 0:
             s.obstacle(JUMP, f - 60, self.h + 6, what="autorun: jump off the rope")
         if stars:
             self.star_row(s, e + 60, e + 60 + 40 * (stars - 1), self.h + 20)
@@ -576,7 +581,13 @@ class Level:
         self.end(s, c + length + tail)
 
     def spiked_block(self, length=420, dh=30, lead=160, tail=200, title=None):
-        """A block with spikes on top: jump onto it, jump the spikes, drop off."""
+        """A block with spikes on top: jump onto it, jump the spikes, drop off. The spikes
+        stand 40 past the block's middle. The autorun's jump over them takes off after his
+        jump onto the block has come down, and lands on the block with room to run on (as
+        the runner model asks): at 420 long no one marker does so at 8 and at 10 m/s. At
+        520 one does, and the latest marker for 8 m/s lies 4 frames short of the latest
+        take-off the model finds over the spikes: the game's spikes are a little stricter,
+        and a marker at that take-off works in some of his frames and not in others."""
         s = self.begin(title or f"block {num(dh)} high with spikes on it: jump on, jump the spikes")
         e = self.x + lead
         self.floor(s, self.x, e)
