@@ -337,8 +337,8 @@ private:
     bool m_outOfBudget = false;
 };
 
-bool rejoined(const Probe& a, const Probe& b) {
-    return std::fabs(a.x - b.x) <= kRejoinDistance && std::fabs(a.y - b.y) <= kRejoinDistance &&
+bool rejoined(const Probe& a, const Probe& b, float distance = kRejoinDistance) {
+    return std::fabs(a.x - b.x) <= distance && std::fabs(a.y - b.y) <= kRejoinDistance &&
            std::fabs(a.vx - b.vx) <= kRejoinSpeed && std::fabs(a.vy - b.vy) <= kRejoinSpeed &&
            a.onGround == b.onGround && a.onRope == b.onRope && a.rolling == b.rolling && a.hasBody == b.hasBody;
 }
@@ -356,6 +356,15 @@ std::vector<Margin> measureSome(Explorer& ex, const SearchResult& found, const S
         // trace[i] is the probe taken at the start of frame i + 1
         if (frame < 1 || size_t(frame) > found.trace.size()) return nullptr;
         return &found.trace[size_t(frame - 1)];
+    };
+
+    // The stages the route ran, by where they begin.
+    std::map<float, int> stages;
+    for (const Probe& p : found.trace)
+        if (p.endlessLevel > 0) stages.emplace(p.stageStart, p.endlessLevel);
+    auto ranStage = [&](const Probe& p) {
+        const auto at = stages.find(p.stageStart);
+        return at != stages.end() && at->second == p.endlessLevel;
     };
 
     int base = 0;
@@ -383,15 +392,25 @@ std::vector<Margin> measureSome(Explorer& ex, const SearchResult& found, const S
             // Back on the route by one of the next few presses (the next may come while he
             // is still in the air, where a shifted jump is never quite where the route's
             // was): the presses after it then play as on the route.
+            bool withinAFrame = false;
             for (size_t j = i + 1; j < route.size() && j <= i + kRejoinPresses; ++j) {
                 const long at = route[j].down;
                 RunResult r = ex.run({base, shifted, at, INFINITY, {}, false});
                 if (r.end.outcome == Outcome::Finished) return true;
                 if (r.end.outcome != Outcome::Stopped) return false;
                 const Probe* onRoute = traceAt(at);
+                const Probe* next = traceAt(at + 1);
                 if (onRoute && rejoined(r.end, *onRoute)) return true;
+                if (onRoute && next && rejoined(r.end, *onRoute, std::fabs(next->x - onRoute->x) / 2)) withinAFrame = true;
             }
-            return ex.run({base, shifted, limits.maxFrames, INFINITY, {}, false}).end.outcome == Outcome::Finished;
+            const Probe end = ex.run({base, shifted, limits.maxFrames, INFINITY, {}, false}).end;
+            if (end.outcome == Outcome::Finished) return true;
+            // The endless run draws its next stage from the game's one random stream, which
+            // a runner a fraction of a frame off the route draws from at other frames (a
+            // bird's flight, a cloud): when he then ends in a stage the route never ran, the
+            // route's later presses were never meant for it, and a runner within half a
+            // frame's travel of the route counts as back on it.
+            return withinAFrame && end.endlessLevel > 0 && !ranStage(end);
         };
         Margin m;
         while (m.earlier < limits.marginCap && finishesWith(-(m.earlier + 1))) ++m.earlier;
