@@ -1108,7 +1108,7 @@ def level24(L):
     L.run(80, stars=4)
     L.rope_skate(460, stars=9)
     L.run(80)
-    L.spikes(2, spacing=340, cluster=3, close=30)
+    L.spikes(2, spacing=420, cluster=3, close=30)
     L.run(80)
     L.pickup(HEART, up=35, title="a heart high above the path: jump for it")
     L.checkpoint()
