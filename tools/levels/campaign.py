@@ -178,7 +178,7 @@ def level4(L):
     L.islands([100, 110])
     L.run(200, stars=4)
     L.rope_skate(360, stars=7)
-    L.run(500)  # at 10 m/s the jump off the rope comes down far along: room to roll after it
+    L.run(200)
     L.low_ceiling(300, stars=6)
     L.checkpoint()
     L.run(250, stars=4)
