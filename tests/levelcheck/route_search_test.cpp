@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -235,6 +236,57 @@ TEST(Explorer, ASnapshotPlaysOnAsTheRunFromTheStart) {
     }
     EXPECT_TRUE(fromSecond.trace.front().rolling) << "the snapshot was taken during the roll";
     EXPECT_FALSE(whole.trace.back().rolling);
+}
+
+// A thin bar at head height (the bar of the jungle's floating bars): a jump clears it
+// from a few frames only, a roll passes under it from many. A route that jumps it is
+// widened: every press may then start in six neighbouring frames, and the launcher
+// plays the widened route through.
+TEST(RouteSearch, ANarrowPressIsWidenedByASearchAroundIt) {
+    test::TempDir dir;
+    dir.write("LevelData1.xml", level({platform(-100, 1500, 0, 50), platform(700, 740, 75, 98), kFinish}));
+    const CheckOptions options = fixtureOptions(dir);
+    SearchResult narrow, widened;
+    std::vector<Margin> before, after;
+    int repairs = 0;
+    Explorer explorer(makeObserver(Goal{false, 1, 0}), [&](Explorer& ex) {
+        // The jumps over the bar that reach the finish (a runner stopped by it and
+        // jumping from a standstill does not get over it), by their frame.
+        std::vector<long> jumps;
+        for (long t = 1; t < 400; ++t)
+            if (ex.run({0, {tapAt(t)}, 800, INFINITY, {}, false}).end.outcome == Outcome::Finished) jumps.push_back(t);
+        ASSERT_FALSE(jumps.empty()) << "a jump clears the bar";
+        narrow.route = {tapAt(jumps[jumps.size() / 2])};
+        RunResult played = ex.run({0, narrow.route, options.limits.maxFrames, INFINITY, {}, true});
+        ASSERT_EQ(played.end.outcome, Outcome::Finished);
+        narrow.finished = true;
+        narrow.end = played.end;
+        narrow.trace = std::move(played.trace);
+        before = measureMargins(ex, narrow, options.limits);
+        widened = narrow;
+        after = before;
+        repairs = widenRoute(ex, widened, after, options.limits);
+    });
+    desktop::Options o;
+    o.headless = true;
+    o.level = 1;
+    o.resources = options.resources;
+    o.settings = {{"isFirstLaunch", "true"}};
+    desktop::RunHooks hooks;
+    hooks.memoryStore = true;
+    hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>& events) {
+        return explorer.onFrame(frame, events);
+    };
+    desktop::runGame(o, &hooks);
+
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_LT(before[0].window(), 6) << "the jump over the bar is narrow";
+    EXPECT_GE(repairs, 1);
+    ASSERT_TRUE(widened.finished);
+    ASSERT_EQ(after.size(), widened.route.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_GE(after[i].window(), 6) << "press " << i << " at frame " << widened.route[i].down;
+    EXPECT_TRUE(completes(dir, widened.route, widened.end.frame + 400));
 }
 
 // Every stage a floor with a gap to jump; platforms only, as chained stages need.

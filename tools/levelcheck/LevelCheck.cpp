@@ -73,7 +73,10 @@ void search(const Goal& goal, const CheckOptions& options, CheckResult& out) {
 
     Explorer explorer(makeObserver(goal), [&](Explorer& ex) {
         out.search = findRoute(ex, options.limits);
-        if (out.search.finished && options.margins) out.margins = measureMargins(ex, out.search, options.limits);
+        if (out.search.finished && options.margins) {
+            out.margins = measureMargins(ex, out.search, options.limits);
+            out.repairs = widenRoute(ex, out.search, out.margins, options.limits);
+        }
         if (out.search.finished && options.autoruns && !goal.jungle) out.autoruns = checkAutoruns(ex, out.search);
     });
     desktop::RunHooks hooks;

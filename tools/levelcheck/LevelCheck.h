@@ -38,6 +38,7 @@ struct CheckResult {
     LintReport lint;     // city levels only
     SearchResult search;
     std::vector<Margin> margins;
+    int repairs = 0; // narrow presses the route was searched again around (widenRoute)
     AutorunReport autoruns;
     std::vector<Stage> stages; // jungle: the stages the route ran through, in order
     std::string section; // jungle, not finished: the level's section where the attempts ended

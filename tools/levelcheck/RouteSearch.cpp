@@ -18,6 +18,8 @@ constexpr long kWideEnough = 6;          // frames: a window a player can be ask
 constexpr float kRejoinDistance = 1.0f; // grid units
 constexpr float kRejoinSpeed = 0.1f;    // m/s
 constexpr size_t kRejoinPresses = 3;    // a shifted press must be back on the route by then
+constexpr int kWidenRounds = 24;         // repairs tried on one route at most
+constexpr long kRepairBudget = 400'000;   // frames one repair may play (a few seconds)
 
 bool ended(Outcome o) { return o == Outcome::Failed || o == Outcome::Stalled; }
 
@@ -28,7 +30,8 @@ long endingFrame(const Probe& p) {
 
 class Search {
 public:
-    Search(Explorer& ex, const SearchLimits& limits) : m_ex(ex), m_limits(limits) {}
+    Search(Explorer& ex, const SearchLimits& limits)
+        : m_ex(ex), m_limits(limits), m_budgetEnd(ex.framesPlayed() + limits.budgetFrames) {}
 
     SearchResult run() {
         SearchResult out;
@@ -54,6 +57,33 @@ public:
         out.attempts = m_ex.runs();
         out.framesPlayed = m_ex.framesPlayed();
         return out;
+    }
+
+    // A route that finishes, made from `route` by searching again from where it ends.
+    // Its presses before that end's window are kept; the later ones (the tail) stay in
+    // every choice they do not overlap: a fix at one spot usually leaves the runner where
+    // the old route had him, and the rest of the old route then plays as before. A tail
+    // press becomes the route's own once the search has moved a window past it.
+    std::optional<std::vector<Press>> repair(const std::vector<Press>& route) {
+        std::vector<long> parks;
+        for (long f = kCoastSnapshotStep; f < m_limits.maxFrames; f += kCoastSnapshotStep) parks.push_back(f);
+        const RunResult whole = play({0, route, m_limits.maxFrames, INFINITY, parks, false});
+        std::optional<std::vector<Press>> found;
+        if (whole.end.outcome == Outcome::Finished) found = route;
+        if (!found && ended(whole.end.outcome)) {
+            const long keepBefore = endingFrame(whole.end) - m_limits.window;
+            Node node;
+            for (const Press& p : route) (p.down < keepBefore ? node.route : m_tail).push_back(p);
+            node.minStart = node.route.empty() ? 0 : node.route.back().up + 1;
+            node.end = whole.end; // the route played on is the route
+            const long lo = std::max(node.minStart, keepBefore);
+            for (int snap : whole.snapshots)
+                if (m_ex.frameOf(snap) <= lo) node.base = snap;
+            found = solve(node);
+            m_tail.clear();
+        }
+        for (int snap : whole.snapshots) m_ex.release(snap);
+        return found;
     }
 
 private:
@@ -82,9 +112,38 @@ private:
     }
 
     bool budgetLeft() {
-        if (m_ex.framesPlayed() < m_limits.budgetFrames) return true;
+        if (m_ex.framesPlayed() < m_budgetEnd) return true;
         m_outOfBudget = true;
         return false;
+    }
+
+    // A node's route as it plays on: its presses, then the tail's after them.
+    std::vector<Press> withTail(std::vector<Press> route) const {
+        const long after = route.empty() ? -1 : route.back().up;
+        for (const Press& p : m_tail)
+            if (p.down > after) route.push_back(p);
+        return route;
+    }
+
+    // A choice's route: the node's presses, then the tail's that do not overlap the
+    // choice, and the choice, in frame order.
+    std::vector<Press> withChoice(std::vector<Press> route, const Press& choice) const {
+        const long after = route.empty() ? -1 : route.back().up;
+        for (const Press& p : m_tail)
+            if (p.down > after && p.up < choice.down) route.push_back(p);
+        route.push_back(choice);
+        for (const Press& p : m_tail)
+            if (p.down > choice.up) route.push_back(p);
+        return route;
+    }
+
+    // The first frame at which a choice's route departs from the node's route played on.
+    long departure(const Node& node, const Press& choice) const {
+        const long after = node.route.empty() ? -1 : node.route.back().up;
+        long first = choice.down;
+        for (const Press& p : m_tail)
+            if (p.down > after && p.up >= choice.down && p.down <= choice.up) first = std::min(first, p.down);
+        return first;
     }
 
     // The latest snapshot at or before `frame` of the node's base and its window (in
@@ -97,7 +156,7 @@ private:
     }
 
     std::optional<std::vector<Press>> solve(const Node& node) {
-        if (node.end.outcome == Outcome::Finished) return node.route;
+        if (node.end.outcome == Outcome::Finished) return withTail(node.route);
         if (!ended(node.end.outcome) || !budgetLeft()) return std::nullopt;
         // Every end at one place is the same obstacle met again; after a few searches
         // from there, more ways of reaching it will not get past it.
@@ -114,24 +173,27 @@ private:
         for (size_t i = 0; i < options.size() && !found; ++i) {
             const Candidate& c = options[i];
             if (window.empty()) window = prepareWindow(node, lo, hi);
-            Node child;
-            child.route = node.route;
-            child.route.push_back(c.press);
-            child.minStart = c.press.up + 1;
-            if (c.end.outcome == Outcome::Finished) return child.route;
-            const int from = snapshotBefore(node, window, c.press.down);
+            const std::vector<Press> played = withChoice(node.route, c.press);
+            if (c.end.outcome == Outcome::Finished) return played;
+            const int from = snapshotBefore(node, window, departure(node, c.press));
             if (from < 0) break;
             // Play on from the choice, leaving snapshots on the way; the child keeps the
             // latest one before its own window.
             std::vector<long> parks;
             for (long f = m_ex.frameOf(from) + kCoastSnapshotStep; f < m_limits.maxFrames; f += kCoastSnapshotStep)
                 parks.push_back(f);
-            RunResult coast = play({from, child.route, m_limits.maxFrames, INFINITY, parks, false});
-            child.end = coast.end;
+            RunResult coast = play({from, played, m_limits.maxFrames, INFINITY, parks, false});
             if (coast.end.outcome == Outcome::Finished) {
                 for (int s : coast.snapshots) m_ex.release(s);
-                return child.route;
+                return played;
             }
+            // The child's own presses: up to the choice, and the tail's before its window.
+            Node child;
+            child.end = coast.end;
+            for (const Press& p : played)
+                if (p.down <= c.press.down || p.down < endingFrame(coast.end) - m_limits.window)
+                    child.route.push_back(p);
+            child.minStart = child.route.back().up + 1;
             const long childLo = std::max(child.minStart, endingFrame(coast.end) - m_limits.window);
             child.base = from;
             for (int s : coast.snapshots)
@@ -155,19 +217,18 @@ private:
     std::vector<int> prepareWindow(const Node& node, long lo, long hi) {
         std::vector<long> parks;
         for (long f = lo; f <= hi; f += kWindowSnapshotStep) parks.push_back(f);
-        return m_ex.run({node.base, node.route, hi + 1, INFINITY, parks, false}).snapshots;
+        return m_ex.run({node.base, withTail(node.route), hi + 1, INFINITY, parks, false}).snapshots;
     }
 
     Candidate tryPress(const Node& node, const std::vector<int>& window, const Press& press) {
         Candidate c;
         c.press = press;
-        const int from = snapshotBefore(node, window, press.down);
+        const int from = snapshotBefore(node, window, departure(node, press));
         if (from < 0) {
             c.end.outcome = Outcome::Crashed;
             return c;
         }
-        std::vector<Press> route = node.route;
-        route.push_back(press);
+        const std::vector<Press> route = withChoice(node.route, press);
         const long death = endingFrame(node.end);
         const float beyond = node.end.x + m_limits.horizonX;
         c.end = play({from, route, death + m_limits.horizonFrames, beyond, {}, false}).end;
@@ -269,13 +330,15 @@ private:
 
     Explorer& m_ex;
     SearchLimits m_limits;
+    long m_budgetEnd; // frames played by the explorer when this search's budget is spent
+    std::vector<Press> m_tail; // repair: an earlier route's presses, tried after each choice
     std::map<long, int> m_searchesAt; // by place (x / placeWidth): searches that began from an end there
     Ending m_furthest;
     bool m_outOfBudget = false;
 };
 
-bool rejoined(const Probe& a, const Probe& b) {
-    return std::fabs(a.x - b.x) <= kRejoinDistance && std::fabs(a.y - b.y) <= kRejoinDistance &&
+bool rejoined(const Probe& a, const Probe& b, float distance = kRejoinDistance) {
+    return std::fabs(a.x - b.x) <= distance && std::fabs(a.y - b.y) <= kRejoinDistance &&
            std::fabs(a.vx - b.vx) <= kRejoinSpeed && std::fabs(a.vy - b.vy) <= kRejoinSpeed &&
            a.onGround == b.onGround && a.onRope == b.onRope && a.rolling == b.rolling && a.hasBody == b.hasBody;
 }
@@ -284,18 +347,28 @@ bool rejoined(const Probe& a, const Probe& b) {
 
 SearchResult findRoute(Explorer& explorer, const SearchLimits& limits) { return Search(explorer, limits).run(); }
 
-std::vector<Margin> measureMargins(Explorer& ex, const SearchResult& found, const SearchLimits& limits) {
+// The margins of the presses `which` (indices into the route, ascending), one each.
+std::vector<Margin> measureSome(Explorer& ex, const SearchResult& found, const SearchLimits& limits,
+                                const std::vector<size_t>& which) {
     std::vector<Margin> margins;
     const std::vector<Press>& route = found.route;
-    if (!found.finished) return margins;
     auto traceAt = [&](long frame) -> const Probe* {
         // trace[i] is the probe taken at the start of frame i + 1
         if (frame < 1 || size_t(frame) > found.trace.size()) return nullptr;
         return &found.trace[size_t(frame - 1)];
     };
 
+    // The stages the route ran, by where they begin.
+    std::map<float, int> stages;
+    for (const Probe& p : found.trace)
+        if (p.endlessLevel > 0) stages.emplace(p.stageStart, p.endlessLevel);
+    auto ranStage = [&](const Probe& p) {
+        const auto at = stages.find(p.stageStart);
+        return at != stages.end() && at->second == p.endlessLevel;
+    };
+
     int base = 0;
-    for (size_t i = 0; i < route.size(); ++i) {
+    for (const size_t i : which) {
         const Press& press = route[i];
         // A snapshot far enough before this press for every shift looked at.
         const long want = press.down - limits.marginCap - 1;
@@ -319,15 +392,25 @@ std::vector<Margin> measureMargins(Explorer& ex, const SearchResult& found, cons
             // Back on the route by one of the next few presses (the next may come while he
             // is still in the air, where a shifted jump is never quite where the route's
             // was): the presses after it then play as on the route.
+            bool withinAFrame = false;
             for (size_t j = i + 1; j < route.size() && j <= i + kRejoinPresses; ++j) {
                 const long at = route[j].down;
                 RunResult r = ex.run({base, shifted, at, INFINITY, {}, false});
                 if (r.end.outcome == Outcome::Finished) return true;
                 if (r.end.outcome != Outcome::Stopped) return false;
                 const Probe* onRoute = traceAt(at);
+                const Probe* next = traceAt(at + 1);
                 if (onRoute && rejoined(r.end, *onRoute)) return true;
+                if (onRoute && next && rejoined(r.end, *onRoute, std::fabs(next->x - onRoute->x) / 2)) withinAFrame = true;
             }
-            return ex.run({base, shifted, limits.maxFrames, INFINITY, {}, false}).end.outcome == Outcome::Finished;
+            const Probe end = ex.run({base, shifted, limits.maxFrames, INFINITY, {}, false}).end;
+            if (end.outcome == Outcome::Finished) return true;
+            // The endless run draws its next stage from the game's one random stream, which
+            // a runner a fraction of a frame off the route draws from at other frames (a
+            // bird's flight, a cloud): when he then ends in a stage the route never ran, the
+            // route's later presses were never meant for it, and a runner within half a
+            // frame's travel of the route counts as back on it.
+            return withinAFrame && end.endlessLevel > 0 && !ranStage(end);
         };
         Margin m;
         while (m.earlier < limits.marginCap && finishesWith(-(m.earlier + 1))) ++m.earlier;
@@ -338,6 +421,102 @@ std::vector<Margin> measureMargins(Explorer& ex, const SearchResult& found, cons
     }
     if (base != 0) ex.release(base);
     return margins;
+}
+
+std::vector<Margin> measureMargins(Explorer& ex, const SearchResult& found, const SearchLimits& limits) {
+    if (!found.finished) return {};
+    std::vector<size_t> all(found.route.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return measureSome(ex, found, limits, all);
+}
+
+int widenRoute(Explorer& ex, SearchResult& found, std::vector<Margin>& margins, const SearchLimits& limits) {
+    int repaired = 0;
+    if (!found.finished || margins.size() != found.route.size()) return repaired;
+    std::vector<Press> givenUp; // narrow presses no repair has widened
+    SearchLimits repairLimits = limits;
+    repairLimits.budgetFrames = kRepairBudget;
+    // Between repairs only the narrow presses and the changed ones are measured again;
+    // every press is once no narrow one is left to try.
+    bool stale = false;
+    for (int round = 0; round < kWidenRounds; ++round) {
+        const std::vector<Press>& route = found.route;
+        size_t i = 0;
+        while (i < route.size() && (margins[i].window() >= kWideEnough ||
+                                    std::find(givenUp.begin(), givenUp.end(), route[i]) != givenUp.end()))
+            ++i;
+        if (i == route.size()) {
+            if (!stale) break;
+            margins = measureMargins(ex, found, limits);
+            stale = false;
+            continue;
+        }
+        const Press press = route[i];
+        const Margin old = margins[i];
+        bool widened = false;
+        // The first start on either side that fails: make the route hold there too.
+        for (const long shift : {-(old.earlier + 1), old.later + 1}) {
+            if (widened) break;
+            std::vector<Press> shifted = route;
+            shifted[i].down += shift;
+            shifted[i].up += shift;
+            if (shifted[i].down < 0 || (i > 0 && shifted[i].down <= route[i - 1].up) ||
+                (i + 1 < route.size() && shifted[i].up >= route[i + 1].down))
+                continue;
+            const std::optional<std::vector<Press>> fixedRoute = Search(ex, repairLimits).repair(shifted);
+            if (!fixedRoute) continue;
+            // The repair with the press back where it was (the fix lay further on), or
+            // as found (the fix replaced the press itself).
+            std::vector<std::vector<Press>> candidates;
+            if (i < fixedRoute->size() && (*fixedRoute)[i] == shifted[i]) {
+                candidates.push_back(*fixedRoute);
+                candidates.back()[i] = press;
+            }
+            candidates.push_back(*fixedRoute);
+            for (const std::vector<Press>& candidate : candidates) {
+                RunResult check = ex.run({0, candidate, limits.maxFrames, INFINITY, {}, true});
+                if (check.end.outcome != Outcome::Finished) continue;
+                SearchResult next = found;
+                next.route = candidate;
+                next.end = check.end;
+                next.trace = std::move(check.trace);
+                // The press being widened, or what took its place, and the presses the
+                // repair changed: none may be as narrow as it was.
+                std::vector<size_t> changed;
+                for (size_t k = std::min(i, candidate.size() - 1); k < candidate.size(); ++k)
+                    if (k == i || std::find(route.begin(), route.end(), candidate[k]) == route.end())
+                        changed.push_back(k);
+                const std::vector<Margin> local = measureSome(ex, next, limits, changed);
+                if (!std::all_of(local.begin(), local.end(), [&](const Margin& m) { return m.window() > old.window(); }))
+                    continue;
+                // The new route's margins: those just measured, those of the narrow
+                // presses measured again, the others as they were.
+                std::vector<Margin> fresh(candidate.size());
+                std::vector<size_t> again;
+                for (size_t k = 0; k < candidate.size(); ++k) {
+                    const auto at = std::find(changed.begin(), changed.end(), k);
+                    const auto was = std::find(route.begin(), route.end(), candidate[k]);
+                    if (at != changed.end())
+                        fresh[k] = local[size_t(at - changed.begin())];
+                    else if (was == route.end() || margins[size_t(was - route.begin())].window() < kWideEnough)
+                        again.push_back(k);
+                    else
+                        fresh[k] = margins[size_t(was - route.begin())];
+                }
+                const std::vector<Margin> remeasured = measureSome(ex, next, limits, again);
+                for (size_t k = 0; k < again.size(); ++k) fresh[again[k]] = remeasured[k];
+                found = std::move(next);
+                margins = std::move(fresh);
+                stale = true;
+                ++repaired;
+                widened = true;
+                break;
+            }
+        }
+        if (!widened) givenUp.push_back(press);
+    }
+    if (stale) margins = measureMargins(ex, found, limits);
+    return repaired;
 }
 
 } // namespace levelcheck

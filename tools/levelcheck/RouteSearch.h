@@ -74,4 +74,14 @@ SearchResult findRoute(Explorer& explorer, const SearchLimits& limits);
 // One margin per press of a finished route (same order).
 std::vector<Margin> measureMargins(Explorer& explorer, const SearchResult& route, const SearchLimits& limits);
 
+// Widens a finished route's narrow presses (margin under 6 frames), earliest first. A
+// press is often narrow not where it is but further on: moved by a frame, the runner is
+// a grid unit off the route, and a spot the route passed by luck (the end of a rope he
+// rode off without a jump) then stops him. So the route with the press moved to the
+// first start that fails is searched again from where it ends, its later presses kept;
+// the fix, with the press put back, replaces the route when it finishes and neither the
+// press nor the presses the fix changed are as narrow as the press was. `margins` are
+// the route's and are measured again after each change. Returns the repairs made.
+int widenRoute(Explorer& explorer, SearchResult& route, std::vector<Margin>& margins, const SearchLimits& limits);
+
 } // namespace levelcheck
