@@ -1100,7 +1100,7 @@ def level24(L):
     L.crate(lead=450)
     L.run(80)
     L.spikes(1, cluster=3, close=30)
-    L.run(80, stars=4)
+    L.run(200, stars=4)  # at 10 m/s the jump over the spikes comes down close to the rope's edge
     L.rope_hang(380, pit=True, stars=7)
     L.run(80)
     L.gap_then_roll(165)
