@@ -19,7 +19,7 @@ shot() {   # NAME FRAMES OPTIONS...
         --screenshot "$out/$name.png" > "$tmp/$name.log" 2>&1 || { cat "$tmp/$name.log" >&2; exit 1; }
 }
 shot menu 240 --seed 1
-# level 4, hanging on its first long rope
+# level 4, running up to the rope over its pit of spikes
 shot city 855 --level 4 --seed 1 --input "$res/replays/level4.txt"
 shot jungle 1500 --jungle --seed 1 --input "$res/replays/jungle-seed1.txt"
 ls -l "$out"
