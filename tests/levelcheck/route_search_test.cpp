@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Explorer.h"
 #include "GameProbe.h"
 #include "LevelCheck.h"
@@ -236,6 +238,44 @@ TEST(Explorer, ASnapshotPlaysOnAsTheRunFromTheStart) {
     }
     EXPECT_TRUE(fromSecond.trace.front().rolling) << "the snapshot was taken during the roll";
     EXPECT_FALSE(whole.trace.back().rolling);
+}
+
+// A copy that dies before it reports, once (as the machine can make it), plays its run
+// again and ends as the run does; one that dies every time (the game's own fault) is a crash.
+TEST(Explorer, ACopyThatDiesOnceIsPlayedAgainOneThatAlwaysDiesIsACrash) {
+    test::TempDir dir;
+    dir.write("LevelData1.xml", kJumpAndRoll);
+    const std::string diedOnce = dir.path() + "/died-once";
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always ? "dies every time" : "dies once");
+        RunResult r;
+        const Explorer::Observe observe = makeObserver(Goal{false, 1, 0});
+        Explorer explorer(
+            [&](long frame) {
+                if (frame == 60 && (always || access(diedOnce.c_str(), F_OK) != 0)) {
+                    std::ofstream(diedOnce) << "x";
+                    _exit(0); // gone without a report
+                }
+                return observe(frame);
+            },
+            [&](Explorer& ex) { r = ex.run({0, {}, 100, INFINITY, {}, false}); });
+        desktop::Options o;
+        o.headless = true;
+        o.level = 1;
+        o.resources = {dir.path()};
+        desktop::RunHooks hooks;
+        hooks.memoryStore = true;
+        hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>& events) {
+            return explorer.onFrame(frame, events);
+        };
+        desktop::runGame(o, &hooks);
+        if (always) {
+            EXPECT_EQ(r.end.outcome, Outcome::Crashed);
+        } else {
+            EXPECT_EQ(r.end.outcome, Outcome::Stopped) << outcomeName(r.end.outcome);
+            EXPECT_EQ(r.end.frame, 100);
+        }
+    }
 }
 
 // A thin bar at head height (the bar of the jungle's floating bars): a jump clears it

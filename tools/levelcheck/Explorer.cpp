@@ -221,17 +221,29 @@ RunResult Explorer::run(const RunRequest& request) {
     sh.until = request.until;
     sh.untilX = request.untilX;
     sh.wantTrace = request.trace;
-    sh.traceCount = 0;
-    sh.parkedCount = 0;
-    sh.crashed = false;
-    sh.crashStatus = 0;
-    sh.copy = 0;
-    sh.reported = false;
-    sh.target = from.pid;
     const long startFrame = from.frame;
     const int depth = from.depth + 2; // the copy, and its parked children
-    kill(from.pid, SIGUSR1);
-    awaitReport();
+    // A copy that dies before it reports plays its run once more. The game is
+    // deterministic: a death that comes again is the game's own and is reported as a crash;
+    // one that does not was the machine's (seen about once in a hundred thousand runs, only
+    // under heavy load), and must not narrow a press's measured window.
+    for (int attempt = 0;; ++attempt) {
+        sh.traceCount = 0;
+        sh.parkedCount = 0;
+        sh.crashed = false;
+        sh.crashStatus = 0;
+        sh.copy = 0;
+        sh.reported = false;
+        sh.target = from.pid;
+        kill(from.pid, SIGUSR1);
+        awaitReport();
+        if (!sh.crashed || attempt == 1) break;
+        eng::Log::write("levelcheck: a copy of the game died (status " + std::to_string(sh.crashStatus) +
+                        "); playing its run again");
+        // Its snapshots are dropped: the second play parks its own.
+        const uint32_t parkedBefore = std::min<uint32_t>(sh.parkedCount, Shared::kMaxParks);
+        for (uint32_t i = 0; i < parkedBefore; ++i) kill(sh.parkedPid[i], SIGKILL);
+    }
 
     result.end = sh.end;
     if (sh.crashed) {

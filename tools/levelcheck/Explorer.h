@@ -14,7 +14,8 @@
 // at a time. Requests and results pass through one shared memory block; a snapshot is
 // woken with SIGUSR1, the driver by a byte on a pipe. A copy that dies without reporting
 // (a crash in the game) is seen by its parent or, for orphans, by the driver, which
-// adopts them (child subreaper). Snapshots are ended with SIGKILL by their process id;
+// adopts them (child subreaper); its run is played once more, and a
+// second death is reported as a crash. Snapshots are ended with SIGKILL by their process id;
 // all of them end by themselves when the driver's process goes (a pipe only the driver
 // holds open).
 //
