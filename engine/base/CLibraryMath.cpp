@@ -4,8 +4,8 @@
 // libm's for the shared libraries too; in the browser's static link musl's objects are
 // then never taken.
 //
-// No math header here: the C library declares these names with its own exception
-// specifications, which differ between C libraries.
+// No math header here: C libraries declare these names differently (glibc marks them
+// noexcept, musl does not), and a definition must match the declaration it follows.
 #include "base/FloatMath.h"
 
 extern "C" {

@@ -74,6 +74,22 @@ json launch(const test::TempDir& dir, const std::string& script, long frames, un
     return json::parse(in);
 }
 
+// Plays city level 1 from `resources` headless, with the explorer steering every frame
+// (its drive runs inside, as levelcheck runs it).
+void playWith(Explorer& explorer, const std::vector<std::string>& resources, bool firstLaunch = false) {
+    desktop::Options o;
+    o.headless = true;
+    o.level = 1;
+    o.resources = resources;
+    if (firstLaunch) o.settings = {{"isFirstLaunch", "true"}};
+    desktop::RunHooks hooks;
+    hooks.memoryStore = true;
+    hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>& events) {
+        return explorer.onFrame(frame, events);
+    };
+    desktop::runGame(o, &hooks);
+}
+
 bool completes(const test::TempDir& dir, const std::vector<Press>& route, long frames) {
     const json end = launch(dir, scriptText(route, {}), frames);
     return end["settings"]["CurrentLevel"] == 2;
@@ -209,16 +225,7 @@ TEST(Explorer, ASnapshotPlaysOnAsTheRunFromTheStart) {
         fromSecond = ex.run({whole.snapshots[1], route, 130, INFINITY, {}, true});
         fromFirst = ex.run({whole.snapshots[0], route, 130, INFINITY, {}, true});
     });
-    desktop::Options o;
-    o.headless = true;
-    o.level = 1;
-    o.resources = {dir.path()};
-    desktop::RunHooks hooks;
-    hooks.memoryStore = true;
-    hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>& events) {
-        return explorer.onFrame(frame, events);
-    };
-    desktop::runGame(o, &hooks);
+    playWith(explorer, {dir.path()});
 
     ASSERT_EQ(whole.end.outcome, Outcome::Stopped);
     ASSERT_EQ(whole.trace.size(), 130u) << "one probe per frame played";
@@ -259,16 +266,7 @@ TEST(Explorer, ACopyThatDiesOnceIsPlayedAgainOneThatAlwaysDiesIsACrash) {
                 return observe(frame);
             },
             [&](Explorer& ex) { r = ex.run({0, {}, 100, INFINITY, {}, false}); });
-        desktop::Options o;
-        o.headless = true;
-        o.level = 1;
-        o.resources = {dir.path()};
-        desktop::RunHooks hooks;
-        hooks.memoryStore = true;
-        hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>& events) {
-            return explorer.onFrame(frame, events);
-        };
-        desktop::runGame(o, &hooks);
+        playWith(explorer, {dir.path()});
         if (always) {
             EXPECT_EQ(r.end.outcome, Outcome::Crashed);
         } else {
@@ -307,17 +305,7 @@ TEST(RouteSearch, ANarrowPressIsWidenedByASearchAroundIt) {
         after = before;
         repairs = widenRoute(ex, widened, after, options.limits);
     });
-    desktop::Options o;
-    o.headless = true;
-    o.level = 1;
-    o.resources = options.resources;
-    o.settings = {{"isFirstLaunch", "true"}};
-    desktop::RunHooks hooks;
-    hooks.memoryStore = true;
-    hooks.beforeFrame = [&](long frame, std::vector<desktop::ScriptEvent>& events) {
-        return explorer.onFrame(frame, events);
-    };
-    desktop::runGame(o, &hooks);
+    playWith(explorer, options.resources, true);
 
     ASSERT_EQ(before.size(), 1u);
     EXPECT_LT(before[0].window(), 6) << "the jump over the bar is narrow";
